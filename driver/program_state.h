@@ -47,29 +47,29 @@ struct MouseResults {
 // shown flag by display (cleared at set-up) and mouse (show_menu, hide_menu); the pointer
 // position by mouse (show_menu).
 struct Menu {
-  std::uint8_t menu_shown = 0;             // 1 exactly while the menu is on screen
-  double menu_left = 0.0;                  // world x
-  double menu_right = 0.0;                 // world x
-  double menu_top = 0.0;                   // world y
-  double menu_bottom = 0.0;                // world y
-  std::vector<std::uint8_t> menu_image;    // save-under of the box; empty if not obtained
-  std::uint16_t menu_mouse_x = 0;          // pixels; pointer column when last shown
-  std::uint16_t menu_mouse_y = 0;          // pixels; pointer row when last shown
+  std::uint8_t menu_shown = 0;           // 1 exactly while the menu is on screen
+  double menu_left = 0.0;                // world x
+  double menu_right = 0.0;               // world x
+  double menu_top = 0.0;                 // world y
+  double menu_bottom = 0.0;              // world y
+  std::vector<std::uint8_t> menu_image;  // save-under of the box; empty if not obtained
+  std::uint16_t menu_mouse_x = 0;        // pixels; pointer column when last shown
+  std::uint16_t menu_mouse_y = 0;        // pixels; pointer row when last shown
 };
 
 // Screen, world window and menu box sizes. Written by display (init_display, graphics_mode).
 struct DisplayGeometry {
-  std::int16_t screen_width = 0;   // pixels (640)
-  std::int16_t screen_height = 0;  // pixels (480)
-  double win_left = 0.0;           // world x of pixel column 0
-  double win_right = 0.0;          // world x of the last column
-  double win_bottom = 0.0;         // world y of the last row
-  double win_top = 0.0;            // world y of pixel row 0
-  double win_width = 0.0;          // world units, never negative
-  double win_height = 0.0;         // world units, never negative
-  double menu_width = 0.0;         // world units
-  double menu_height = 0.0;        // world units
-  VideoConfig video_config;        // as the graphics library reported it
+  std::int16_t screen_width = 0;                   // pixels (640)
+  std::int16_t screen_height = 0;                  // pixels (480)
+  double win_left = 0.0;                           // world x of pixel column 0
+  double win_right = 0.0;                          // world x of the last column
+  double win_bottom = 0.0;                         // world y of the last row
+  double win_top = 0.0;                            // world y of pixel row 0
+  double win_width = 0.0;                          // world units, never negative
+  double win_height = 0.0;                         // world units, never negative
+  double menu_width = 0.0;                         // world units
+  double menu_height = 0.0;                        // world units
+  VideoConfig video_config;                        // as the graphics library reported it
   std::array<std::uint32_t, 16> palette_values{};  // packed 0x00BBGGRR, 6-bit components
 };
 
@@ -89,9 +89,9 @@ struct ProgramState {
   Menu menu;
   DisplayGeometry display;
   SavedTextScreen text_screen;
-  std::int16_t saved_colour = 0;        // colour in force before a colour-wrapped routine; display
-  std::array<char, 80> coord_text{};    // click read-out, 79 characters at most; driver
-  std::FILE* report_file = nullptr;     // open only inside write_report; kinematics
+  std::int16_t saved_colour = 0;      // colour in force before a colour-wrapped routine; display
+  std::array<char, 80> coord_text{};  // click read-out, 79 characters at most; driver
+  std::FILE* report_file = nullptr;   // open only inside write_report; kinematics
 };
 
 // The one instance, alive for the whole process.

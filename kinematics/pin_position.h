@@ -1,0 +1,48 @@
+// Gudgeon-pin position of the in-line slider-crank for one crank angle, and the sweep
+// that runs the crank angle from 0 to 180 degrees by repeated addition of the step.
+// The printed results depend on the exact rounding: the steps that form intermediates in
+// x87 extended precision (long double) keep it, everything stored is a double.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+
+#include "driver/program_state.h"
+
+namespace gudgeon {
+
+inline constexpr double sweep_start_deg = 0.0;
+inline constexpr double sweep_end_deg = 180.0;  // inclusive
+// 3.1415926535898 / 180: eleven units in the last place above the double nearest pi/180.
+// The report's last digits follow from this factor, so it is not pi/180.
+inline constexpr double degrees_to_radians = 0.017453292519943334;
+
+struct PinPosition {
+  double gudgeon_x = 0.0;  // length unit; from the crank centre
+  double gudgeon_z = 0.0;  // length unit; from top dead centre, (r + L) - X
+};
+
+// Sets sweep.sin_angle and sweep.cos_angle. A negative radicand (|L| < |r|) is not an
+// error: the root counts as 0.0 and one "sqrt: DOMAIN error" line goes to `err`.
+PinPosition pin_position(double crank_angle, const Parameters& parameters, SweepState& sweep,
+                         std::ostream& err);
+
+// crank_angle + angle_step, formed in extended and rounded to double.
+double advance_crank_angle(double crank_angle, double angle_step);
+
+// Runs `step(crank_angle, position)` for 0, 0 + step, ... while the angle is <= 180.
+// The step must be one that sweep_step_count accepts, or the sweep never ends.
+template <typename Step>
+void run_sweep(const Parameters& parameters, SweepState& sweep, std::ostream& err, Step&& step) {
+  for (sweep.crank_angle = sweep_start_deg; sweep.crank_angle <= sweep_end_deg;
+       sweep.crank_angle = advance_crank_angle(sweep.crank_angle, parameters.angle_step)) {
+    step(sweep.crank_angle, pin_position(sweep.crank_angle, parameters, sweep, err));
+  }
+}
+
+// Number of steps the sweep makes with this increment, counted by the same repeated
+// addition; nullopt when it would make more than `limit` (or never end).
+std::optional<std::int64_t> sweep_step_count(double angle_step, std::int64_t limit);
+
+}  // namespace gudgeon

@@ -1,0 +1,161 @@
+#include "kinematics/pin_position.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gudgeon {
+namespace {
+
+std::string step_name(double step) {
+  std::string name = "step_" + std::to_string(step);
+  for (char& c : name) {
+    if (c == '.')
+      c = '_';
+  }
+  return name;
+}
+
+constexpr bool have_x87_extended = LDBL_MANT_DIG == 64;
+
+Parameters mechanism(double rod, double radius, double step = 5.0) {
+  Parameters p;
+  p.rod_length = rod;
+  p.crank_radius = radius;
+  p.angle_step = step;
+  return p;
+}
+
+TEST(PinPosition, DegreesToRadiansIsPiOf13DigitsOver180) {
+  EXPECT_EQ(degrees_to_radians, 3.1415926535898 / 180.0);
+  // Not pi/180: eleven units in the last place above it.
+  const double nearest = 0.017453292519943295;
+  double up = nearest;
+  for (int i = 0; i < 11; ++i)
+    up = std::nextafter(up, 1.0);
+  EXPECT_EQ(degrees_to_radians, up);
+}
+
+TEST(PinPosition, TopDeadCentreOfTheDefaultsLeavesTheRoundingErrorOfRPlusL) {
+  if (!have_x87_extended)
+    GTEST_SKIP() << "needs x87 extended long double";
+  SweepState sweep;
+  std::ostringstream err;
+  const PinPosition p = pin_position(0.0, mechanism(2.4, 0.6), sweep, err);
+  EXPECT_EQ(p.gudgeon_x, 3.0);
+  EXPECT_EQ(p.gudgeon_z, -1.1102230246251565e-16);
+  EXPECT_EQ(sweep.sin_angle, 0.0);
+  EXPECT_EQ(sweep.cos_angle, 1.0);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(PinPosition, QuarterAndHalfTurnOfTheDefaults) {
+  SweepState sweep;
+  std::ostringstream err;
+  const PinPosition quarter = pin_position(90.0, mechanism(2.4, 0.6), sweep, err);
+  EXPECT_NEAR(quarter.gudgeon_x, 2.32379000772, 1e-11);
+  EXPECT_NEAR(quarter.gudgeon_z, 0.676209992276, 1e-12);
+
+  const PinPosition half = pin_position(180.0, mechanism(2.4, 0.6), sweep, err);
+  // 180 * F is 3.1415926535898, not pi, so the sine is tiny but not zero.
+  EXPECT_NEAR(sweep.sin_angle, -6.98e-15, 0.01e-15);
+  EXPECT_NEAR(half.gudgeon_x, 1.8, 4e-16);
+  EXPECT_NEAR(half.gudgeon_z, 1.2, 4e-16);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(PinPosition, RodEqualToRadiusAtNinetyDegreesHasAZeroRootAndNoMessage) {
+  SweepState sweep;
+  std::ostringstream err;
+  const PinPosition p = pin_position(90.0, mechanism(1.0, 1.0), sweep, err);
+  EXPECT_EQ(sweep.sin_angle, 1.0);
+  // The root is exactly zero, so X is r times the (tiny, non-zero) cosine.
+  EXPECT_EQ(p.gudgeon_x, sweep.cos_angle);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(PinPosition, NegativeRadicandWritesOneDomainLineAndUsesAZeroRoot) {
+  SweepState sweep;
+  std::ostringstream err;
+  const PinPosition p = pin_position(90.0, mechanism(0.5, 1.0), sweep, err);
+  EXPECT_EQ(err.str(), "sqrt: DOMAIN error\r\n");
+  EXPECT_NEAR(p.gudgeon_x, std::cos(90.0 * degrees_to_radians), 1e-300);
+  EXPECT_NEAR(p.gudgeon_z, 1.5 - p.gudgeon_x, 1e-15);
+}
+
+TEST(PinPosition, ShortRodWritesTheDomainLineAtEveryAffectedStepOfEverySweep) {
+  // L = 0.5, r = 1: the radicand is negative where |sin a| > 0.5, that is 30 < a < 150.
+  const Parameters p = mechanism(0.5, 1.0, 5.0);
+  SweepState sweep;
+  std::ostringstream err;
+  int steps = 0;
+  run_sweep(p, sweep, err, [&](double, const PinPosition&) { ++steps; });
+  const std::string once = err.str();
+  run_sweep(p, sweep, err, [](double, const PinPosition&) {});
+  std::string repeated;
+  std::size_t lines = once.size() / std::string("sqrt: DOMAIN error\r\n").size();
+  for (std::size_t i = 0; i < lines; ++i)
+    repeated += "sqrt: DOMAIN error\r\n";
+  EXPECT_EQ(steps, 37);
+  EXPECT_EQ(once, repeated);
+  // 35, 40, ... 145 degrees for certain; 30 and 150 sit on the boundary.
+  EXPECT_GE(lines, 23u);
+  EXPECT_LE(lines, 25u);
+  EXPECT_EQ(err.str(), once + once);
+}
+
+struct SweepCase {
+  double step;
+  int steps;
+  double last;
+};
+
+class SweepLength : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(SweepLength, FollowsTheRepeatedAddition) {
+  const SweepCase c = GetParam();
+  std::vector<double> angles;
+  SweepState sweep;
+  std::ostringstream err;
+  run_sweep(mechanism(2.4, 0.6, c.step), sweep, err,
+            [&](double a, const PinPosition&) { angles.push_back(a); });
+  ASSERT_EQ(static_cast<int>(angles.size()), c.steps);
+  EXPECT_EQ(angles.front(), 0.0);
+  EXPECT_EQ(angles.back(), c.last);
+  // The sweep leaves the first angle above 180 behind.
+  EXPECT_GT(sweep.crank_angle, 180.0);
+  EXPECT_EQ(sweep.crank_angle, advance_crank_angle(c.last, c.step));
+  EXPECT_EQ(sweep_step_count(c.step, 10'000'000), c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SweepLength,
+                         testing::Values(SweepCase{5.0, 37, 180.0}, SweepCase{7.0, 26, 175.0},
+                                         SweepCase{0.1, 1801, 179.99999999999406},
+                                         SweepCase{0.3, 600, 179.7000000000011},
+                                         SweepCase{200.0, 1, 0.0}, SweepCase{180.0, 2, 180.0},
+                                         SweepCase{INFINITY, 1, 0.0}),
+                         [](const testing::TestParamInfo<SweepCase>& info) {
+                           return step_name(info.param.step);
+                         });
+
+TEST(SweepLength, ThreeTenthsMissesOneEightyByOneRounding) {
+  EXPECT_EQ(advance_crank_angle(179.7000000000011, 0.3), 180.0000000000011);
+}
+
+TEST(SweepStepCount, RefusesStepsThatNeverEndOrTakeTooLong) {
+  EXPECT_EQ(sweep_step_count(0.0, 10'000'000), std::nullopt);
+  EXPECT_EQ(sweep_step_count(-5.0, 10'000'000), std::nullopt);
+  EXPECT_EQ(sweep_step_count(NAN, 10'000'000), std::nullopt);
+  EXPECT_EQ(sweep_step_count(1e-300, 10'000'000), std::nullopt);
+  // A step too small to change 180 any more would loop for ever.
+  EXPECT_EQ(sweep_step_count(1e-14, 10'000'000), std::nullopt);
+  EXPECT_EQ(sweep_step_count(1.0, 180), std::nullopt);
+  EXPECT_EQ(sweep_step_count(1.0, 181), 181);
+}
+
+}  // namespace
+}  // namespace gudgeon
