@@ -89,7 +89,8 @@ MouseRegisters MouseDriver::read_state() {
     return {3, buttons_, static_cast<std::uint16_t>(x_), static_cast<std::uint16_t>(y_)};
   }
   const Snapshot next = queue_.front();
-  queue_.pop_front();
+  if (--queue_.front().reads_left == 0)
+    queue_.pop_front();
   return {3, next.buttons, static_cast<std::uint16_t>(next.x), static_cast<std::uint16_t>(next.y)};
 }
 
@@ -111,7 +112,7 @@ void MouseDriver::button_changed(MouseButton button, bool down) {
   if (next == buttons_)
     return;
   buttons_ = next;
-  queue_.push_back({buttons_, x_, y_});
+  queue_.push_back({buttons_, x_, y_, reads_per_state});
 }
 
 void MouseDriver::set_cursor_level(int level) {

@@ -2,8 +2,9 @@
 // (functions 0, 1, 2, 3, 4, 7, 8, 15) taking its registers as a value, fed by a host
 // (a window, a script) through pointer_moved and button_changed.
 // Invariants: the position stays inside the ranges; every button change is queued as it
-// arrives and each queued state is reported by at least one read, so no click is lost
-// however quickly it comes and goes.
+// arrives and each queued state is reported by two reads in a row, so no click is lost
+// however quickly it comes and goes, not even to a program that reads once for the
+// pointer position between two click waits.
 #pragma once
 
 #include <chrono>
@@ -64,7 +65,9 @@ class MouseDriver {
     std::uint16_t buttons;
     std::int16_t x;
     std::int16_t y;
+    int reads_left;
   };
+  static constexpr int reads_per_state = 2;
 
   MouseRegisters reset();
   MouseRegisters read_state();

@@ -131,14 +131,27 @@ TEST_F(MouseDriverTest, AQuickClickBetweenTwoReadsIsSeenStateByState) {
   driver.button_changed(MouseButton::left, true);
   driver.pointer_moved(30, 40);
   driver.button_changed(MouseButton::left, false);
-  const MouseRegisters down = read();
-  EXPECT_EQ(down.bx, 1);
-  EXPECT_EQ(down.cx, 10);
-  EXPECT_EQ(down.dx, 20);
-  const MouseRegisters up = read();
-  EXPECT_EQ(up.bx, 0);
-  EXPECT_EQ(up.cx, 30);  // where it was let go
-  EXPECT_EQ(up.dx, 40);
+  driver.pointer_moved(50, 60);
+  for (int i = 0; i < 2; ++i) {
+    const MouseRegisters down = read();
+    EXPECT_EQ(down.bx, 1);
+    EXPECT_EQ(down.cx, 10);
+    EXPECT_EQ(down.dx, 20);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const MouseRegisters up = read();
+    EXPECT_EQ(up.bx, 0);
+    EXPECT_EQ(up.cx, 30);  // where it was let go
+    EXPECT_EQ(up.dx, 40);
+  }
+  EXPECT_EQ(read().cx, 50);  // then the pointer as it is now
+}
+
+std::vector<int> states_seen(MouseDriver& driver, int reads) {
+  std::vector<int> seen;
+  for (int i = 0; i < reads; ++i)
+    seen.push_back(driver.call(fn(3)).bx);
+  return seen;
 }
 
 TEST_F(MouseDriverTest, ButtonStatesCombineBitsInTheOrderTheyHappen) {
@@ -149,11 +162,21 @@ TEST_F(MouseDriverTest, ButtonStatesCombineBitsInTheOrderTheyHappen) {
   driver.button_changed(MouseButton::left, false);
   driver.button_changed(MouseButton::right, false);
   driver.button_changed(MouseButton::middle, false);
-  std::vector<int> seen;
-  for (int i = 0; i < 6; ++i)
-    seen.push_back(read().bx);
-  EXPECT_EQ(seen, (std::vector<int>{1, 3, 7, 6, 4, 0}));
-  EXPECT_EQ(read().bx, 0);
+  EXPECT_EQ(states_seen(driver, 13), (std::vector<int>{1, 1, 3, 3, 7, 7, 6, 6, 4, 4, 0, 0, 0}));
+}
+
+TEST_F(MouseDriverTest, OneStrayReadBetweenTwoClicksCannotSwallowThePress) {
+  // Two quick clicks in one batch; the first is completed by a click wait, then a single
+  // read for the pointer position (the menu's) comes before the next click wait.
+  for (int i = 0; i < 2; ++i) {
+    driver.button_changed(MouseButton::right, true);
+    driver.button_changed(MouseButton::right, false);
+  }
+  EXPECT_EQ(states_seen(driver, 3), (std::vector<int>{2, 2, 0}));  // press and release seen
+  read();                                                          // the stray read
+  // The next click wait still finds the second press.
+  const std::vector<int> next = states_seen(driver, 4);
+  EXPECT_EQ(next, (std::vector<int>{2, 2, 0, 0}));
 }
 
 TEST_F(MouseDriverTest, OnlyASecondIdleReadInARowWaitsOnTheHost) {

@@ -1,0 +1,67 @@
+#include "platform/console/console_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace gudgeon {
+namespace {
+
+bool poll_readable(int fd, int timeout_ms) {
+  pollfd request{fd, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&request, 1, timeout_ms);
+    if (ready >= 0)
+      return ready > 0;
+    if (errno != EINTR)
+      return true;  // let the read report the failure as the end
+  }
+}
+
+}  // namespace
+
+bool ConsoleInput::refill() {
+  for (;;) {
+    const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
+    if (count > 0) {
+      setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
+      return true;
+    }
+    if (count < 0 && errno == EINTR)
+      continue;
+    end_ = true;
+    return false;
+  }
+}
+
+ConsoleInput::int_type ConsoleInput::underflow() {
+  if (gptr() < egptr())
+    return traits_type::to_int_type(*gptr());
+  if (end_ || !refill())
+    return traits_type::eof();
+  return traits_type::to_int_type(*gptr());
+}
+
+bool ConsoleInput::byte_waiting() {
+  if (gptr() < egptr())
+    return true;
+  if (end_ || !poll_readable(fd_, 0))
+    return false;
+  return refill();
+}
+
+int ConsoleInput::take_byte() {
+  const int_type c = sbumpc();
+  return traits_type::eq_int_type(c, traits_type::eof())
+             ? -1
+             : static_cast<unsigned char>(traits_type::to_char_type(c));
+}
+
+bool ConsoleInput::wait_readable(std::chrono::milliseconds timeout) {
+  if (gptr() < egptr() || end_)
+    return true;
+  return poll_readable(fd_, static_cast<int>(timeout.count()));
+}
+
+}  // namespace gudgeon

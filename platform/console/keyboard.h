@@ -1,0 +1,42 @@
+// Console keys of the graphics phase: a test for a waiting key that never blocks and a
+// read of one character without echo. Keys pressed in the window and bytes from standard
+// input both arrive here; Esc is the character 27.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+namespace gudgeon {
+
+class ConsoleInput;
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool key_waiting() = 0;
+  // One character; call only after key_waiting() said so.
+  virtual int read_key() = 0;
+};
+
+inline constexpr int escape_key = 27;
+
+// What the end of standard input means: without a pointing device nothing else could
+// end the run, so there it is the Esc key; beside a window it means nothing.
+enum class EndOfInput { ignored, escape };
+
+class ConsoleKeyboard final : public Keyboard {
+ public:
+  ConsoleKeyboard(ConsoleInput& input, EndOfInput end_of_input)
+      : input_(input), end_of_input_(end_of_input) {}
+
+  void push_key(std::uint8_t key) { window_keys_.push_back(key); }
+  bool key_waiting() override;
+  int read_key() override;
+
+ private:
+  ConsoleInput& input_;
+  EndOfInput end_of_input_;
+  std::deque<std::uint8_t> window_keys_;
+};
+
+}  // namespace gudgeon

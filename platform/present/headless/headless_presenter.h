@@ -1,0 +1,29 @@
+// The presenter of a machine without a display: the program draws into its framebuffer
+// as usual, there is no pointing device, and waiting for input means waiting on standard
+// input, where only Esc (or its end) can end a click wait.
+#pragma once
+
+#include <iosfwd>
+
+#include "platform/present/presenter.h"
+
+namespace gudgeon {
+
+class ConsoleInput;
+
+class HeadlessPresenter final : public Presenter {
+ public:
+  HeadlessPresenter(ConsoleInput& input, std::ostream& err) : input_(input), err_(err) {}
+
+  void video_mode_changed(std::int16_t mode) override;
+  void wait_for_input(std::chrono::milliseconds timeout) override;
+  void cursor_visibility_changed(bool) override {}
+  void cursor_moved(std::int16_t, std::int16_t) override {}
+
+ private:
+  ConsoleInput& input_;
+  std::ostream& err_;
+  bool told_ = false;
+};
+
+}  // namespace gudgeon
