@@ -197,8 +197,10 @@ TEST_F(MouseDriverTest, InputArrivingDuringTheWaitIsReportedByThatRead) {
     }
   };
   EXPECT_EQ(read().bx, 2);
-  // Something new came: the next read does not wait.
   host.waits.clear();
+  EXPECT_EQ(read().bx, 2);  // the change is held for a second read, which needs no wait
+  EXPECT_TRUE(host.waits.empty());
+  // Something new came: the first read after it does not wait either.
   read();
   EXPECT_EQ(host.waits, (std::vector<milliseconds>{milliseconds{0}}));
 }
