@@ -1,0 +1,106 @@
+#include "prompt/vin.h"
+
+#include <algorithm>
+#include <cassert>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <type_traits>
+
+#include "prompt/cf.h"
+#include "prompt/value_conversion.h"
+#include "prompt/vpr.h"
+
+namespace gudgeon {
+namespace {
+
+// Design decision: the whole line is consumed, so what lies beyond the limit cannot answer
+// the next prompt, but only its first characters are converted or copied. End of input
+// counts as an empty line.
+std::string read_line(std::istream& in, std::ostream& out) {
+  out.flush();
+  std::string line;
+  if (!std::getline(in, line)) {
+    line.clear();
+  }
+  if (line.size() > input_line_limit) {
+    line.resize(input_line_limit);
+  }
+  return line;
+}
+
+template <typename Value>
+Value converted_default(double default_value) {
+  if constexpr (std::is_same_v<Value, double>) {
+    return default_value;
+  } else if constexpr (std::is_same_v<Value, float>) {
+    return nearest_float(default_value);
+  } else {
+    return from_low_bits<Value>(low_bits_toward_zero(default_value, 8 * sizeof(Value)));
+  }
+}
+
+// What the kind's input conversion makes of the line; nullopt when it yields nothing.
+template <typename Value>
+std::optional<Value> converted_line(const std::string& line) {
+  if constexpr (std::is_same_v<Value, char>) {
+    // "%c" takes the first character as it is, white space included.
+    if (line.empty()) {
+      return std::nullopt;
+    }
+    return line.front();
+  } else if constexpr (std::is_same_v<Value, double>) {
+    return scan_double(line);
+  } else if constexpr (std::is_same_v<Value, float>) {
+    return scan_float(line);
+  } else {
+    // Design decision: integers are read by the rules of "%d" and "%u" but with a defined
+    // result out of range: wrapped to 16 or 32 bits, the 8-bit kinds then keep the low 8.
+    const std::optional<std::uint32_t> bits = scan_integer(line);
+    if (!bits) {
+      return std::nullopt;
+    }
+    return from_low_bits<Value>(*bits);
+  }
+}
+
+void ask_text(std::istream& in, std::ostream& out, TextBuffer& text) {
+  out << text_of(text) << "] ? ";
+  const std::string line = read_line(in, out);
+  if (!line.empty()) {
+    const auto end = std::copy(line.begin(), line.end(), text.begin());
+    *end = '\0';
+  }
+}
+
+}  // namespace
+
+void vin(std::istream& in, std::ostream& out, std::string_view label, ValueRef destination,
+         std::string_view specification, double default_value, std::string_view unit) {
+  out << label << " [";
+  // Design decision: a unit of any length is shown whole.
+  const std::string tail = unit.empty() ? std::string("] ? ") : " " + std::string(unit) + "] ? ";
+  const std::int8_t kind = cf(out, specification);
+  if (kind < 0) {
+    out << "VIN ERROR\n";
+    return;
+  }
+  assert(refers_to_kind(destination, kind));
+  std::visit(
+      [&](auto* variable) {
+        using Value = std::remove_pointer_t<decltype(variable)>;
+        if constexpr (std::is_same_v<Value, TextBuffer>) {
+          ask_text(in, out, *variable);
+        } else {
+          // The value shown in the brackets is the very value an unconverted line stores.
+          const Value shown = converted_default<Value>(default_value);
+          vpr(out, "", &shown, specification);
+          out << tail;
+          *variable = converted_line<Value>(read_line(in, out)).value_or(shown);
+        }
+      },
+      destination);
+}
+
+}  // namespace gudgeon
