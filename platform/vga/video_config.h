@@ -6,6 +6,11 @@
 
 namespace gudgeon {
 
+// Adapter and monitor codes this adapter reports: a VGA with a colour monitor.
+inline constexpr std::int16_t video_adapter_vga = 0x0008;
+inline constexpr std::int16_t video_monitor_colour = 0x0002;
+inline constexpr std::int16_t video_memory_kb = 256;
+
 struct VideoConfig {
   std::int16_t num_x_pixels = 0;
   std::int16_t num_y_pixels = 0;
