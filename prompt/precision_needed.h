@@ -1,7 +1,7 @@
 // The fewest digits of precision with which a floating value, printed with its
 // specification's conversion letter, reads back to within 1e-9 of itself: 0 to 9, or 10
-// when none does. The tolerance is absolute, so values below 1e-9 need no digit with "f"
-// and large ones rarely reach it; non-finite values never do.
+// when none does. The tolerance is absolute: values below 1e-9 need no digit with "f", a
+// large value is close enough only once its text reads back exactly, a non-finite never.
 #pragma once
 
 #include <cstdint>

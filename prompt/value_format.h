@@ -43,8 +43,9 @@ inline constexpr int max_field = 999;
 [[nodiscard]] std::optional<CheckedFormat> check_format(std::string_view format, ArgumentType type);
 
 // An integer as the conversion sees it: `bits` holds a value of `width_bits` (16 or 32)
-// bits, and the conversion letter alone decides whether they read as signed. So "%x" of a
-// 16-bit -1 is "ffff" and "%d" of a 16-bit 65535 is "-1", whatever the host's int.
+// bits, and the conversion letter alone decides whether they read as signed. Design
+// decision: so "%x" of a 16-bit -1 is "ffff" and "%d" of a 16-bit 65535 is "-1", whatever
+// the host's int, and no argument ever mismatches its conversion.
 struct IntegerArgument {
   std::uint32_t bits = 0;
   int width_bits = 16;

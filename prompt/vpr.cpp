@@ -59,7 +59,8 @@ std::optional<std::string> floating_text(Floating value, std::string_view specif
       return std::nullopt;  // only a reference of the wrong kind comes here
     }
     // Whatever stands before the letter (a width, a precision, l, h) gives way to the
-    // precision the value needs; the text after it is kept.
+    // precision the value needs; the text after it is kept. The format is never built as
+    // text, so a suffix of any length is safe.
     tail = specification.substr(letter_at + 1);
     text = format_with_precision(specification[letter_at], precision_needed(value, specification),
                                  value) +

@@ -69,6 +69,9 @@ TEST(NumberStyle, WritesTheEngineeringFormWithAnExponentOfThree) {
       {1e-10, "", "100 E-12"},
       {1000.0, "", "1 E3"},
       {999.5, "", "999.5 E0"},
+      // log10 rounds up to 3, so the mantissa starts below 1 and is raised again; at
+      // 999.9999999999999 it is below 1000 yet reproduces within 1e-9 as "1000".
+      {999.9999999999999, "", "1000 E0"},
       {1e300, "", "1 E300"},
       {1.5e-5, " kg", "15 E-6 kg"},
       {2.4, " degree", "2.4 E0 degree"},
