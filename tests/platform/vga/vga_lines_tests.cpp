@@ -141,14 +141,19 @@ TEST(VgaLines, WorldLinesUseTheRoundedEndPixels) {
   EXPECT_EQ(test::lit_pixels(vga).size(), (609u - 61u) / 2 + 1);
 }
 
-TEST(VgaLines, WorldLinesToFarPointsKeepTheirDirection) {
-  Vga vga = test::graphics_screen();  // the pixel grid as world
-  vga.move_to_w(100.0, 100.0);
-  vga.line_to_w(100.0 + 2e6, 100.0 + 1e6);  // slope 1/2, far beyond the 16-bit range
-  const PixelSet lit = test::lit_pixels(vga);
-  EXPECT_EQ(lit.size(), 540u);  // one pixel in each column from 100 to 639
-  for (const auto& [x, y] : lit)
-    EXPECT_LE(std::abs(y - (100.0 + (x - 100) / 2.0)), 0.5) << x << ", " << y;
+TEST(VgaLines, WorldLinesToAndFromFarPointsKeepTheirDirection) {
+  // Slope 1/2 in the pixel grid as world, the far end beyond the 16-bit range.
+  const WorldPoint near{100.0, 100.0};
+  const WorldPoint far{100.0 + 2e300, 100.0 + 1e300};
+  for (const auto& [from, to] : {std::pair{near, far}, std::pair{far, near}}) {
+    Vga vga = test::graphics_screen();
+    vga.move_to_w(from.x, from.y);
+    vga.line_to_w(to.x, to.y);
+    const PixelSet lit = test::lit_pixels(vga);
+    EXPECT_EQ(lit.size(), 540u);  // one pixel in each column from 100 to 639
+    for (const auto& [x, y] : lit)
+      EXPECT_LE(std::abs(y - (100.0 + (x - 100) / 2.0)), 0.5) << x << ", " << y;
+  }
 }
 
 TEST(VgaLines, WorldLinesBetweenNonFiniteEndsAreDefined) {
