@@ -1,0 +1,18 @@
+// The plot: frame, dotted axes, grid and reference lines, labels, the two curves of the
+// gudgeon-pin position against crank angle, their captions and the footer, drawn in a
+// fixed order on a cleared screen so that the screen for given parameters is determined.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace gudgeon {
+
+void draw_plot();
+
+// Writes `text` with its top-left corner at the world point (x, y): the text is drawn in
+// the top-left cells of the screen, captured, the corner put back, and the capture put
+// at the point. Leaves the drawing colour 0 and the text colour `colour`.
+void label_w(std::string_view text, double x, double y, std::int16_t colour);
+
+}  // namespace gudgeon

@@ -1,0 +1,52 @@
+#include "driver/launch.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "driver/program.h"
+#include "platform/console/console_input.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/terminal.h"
+#include "platform/console/text_screen.h"
+#include "platform/machine.h"
+#include "platform/mousedrv/mouse_driver.h"
+#include "platform/present/headless/headless_presenter.h"
+#include "platform/vga/vga.h"
+
+namespace gudgeon {
+
+int launch() {
+  install_exit_signals();
+  ConsoleInput console(STDIN_FILENO);
+  std::istream in(&console);
+
+  const std::unique_ptr<TerminalScreen> terminal_screen =
+      TerminalScreen::open(STDOUT_FILENO, std::cout);
+  DetachedTextScreen detached_screen;
+  TextScreen& text_screen =
+      terminal_screen ? static_cast<TextScreen&>(*terminal_screen) : detached_screen;
+  const std::unique_ptr<TerminalKeys> terminal_keys = TerminalKeys::open(STDIN_FILENO);
+
+  Vga vga;
+  MouseDriver mouse;
+  ConsoleKeyboard keyboard(console, EndOfInput::escape);
+  HeadlessPresenter headless(console, std::cerr);
+  Presenter& presenter = headless;
+  mouse.set_host(&presenter);
+  vga.set_mode_observer([&](std::int16_t mode) {
+    presenter.video_mode_changed(mode);
+    if (terminal_keys && mode == video_mode_graphics)
+      terminal_keys->enter_key_mode();
+    if (terminal_keys && mode == video_mode_text)
+      terminal_keys->leave_key_mode();
+  });
+
+  Machine machine{vga, mouse, keyboard, text_screen, in, std::cout, std::cerr};
+  const InstalledMachine installed(machine);
+  return run_program();
+}
+
+}  // namespace gudgeon

@@ -1,0 +1,171 @@
+#include "platform/console/terminal.h"
+
+#include <curses.h>
+#include <signal.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace gudgeon {
+namespace {
+
+// What a signal handler needs to give the terminal back, prepared in advance because a
+// handler may only call async-signal-safe functions (write, tcsetattr, _exit).
+struct Restore {
+  volatile sig_atomic_t in_alternate_screen = 0;
+  int screen_fd = -1;
+  std::array<char, 128> leave_sequence{};
+  std::size_t leave_length = 0;
+  std::array<char, 128> enter_sequence{};
+  std::size_t enter_length = 0;
+
+  volatile sig_atomic_t keys_raw = 0;
+  int keys_fd = -1;
+  termios saved_modes{};
+};
+Restore restore_state;
+
+void write_all(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, bytes, length);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void leave_alternate_screen() {
+  if (restore_state.in_alternate_screen) {
+    write_all(restore_state.screen_fd, restore_state.leave_sequence.data(),
+              restore_state.leave_length);
+    restore_state.in_alternate_screen = 0;
+  }
+}
+
+void restore_key_modes() {
+  if (restore_state.keys_raw) {
+    tcsetattr(restore_state.keys_fd, TCSANOW, &restore_state.saved_modes);
+    restore_state.keys_raw = 0;
+  }
+}
+
+// tputs expands padding and delays into plain bytes; it reports them one at a time.
+std::string* tputs_target = nullptr;
+int append_to_target(int c) {
+  tputs_target->push_back(static_cast<char>(c));
+  return c;
+}
+
+// The capability's bytes, or empty when the terminal has none (or they would not fit).
+std::size_t expand_capability(const char* name, std::array<char, 128>& into) {
+  char* capability = tigetstr(const_cast<char*>(name));
+  if (capability == nullptr || capability == reinterpret_cast<char*>(-1))
+    return 0;
+  std::string expanded;
+  tputs_target = &expanded;
+  tputs(capability, 1, append_to_target);
+  tputs_target = nullptr;
+  if (expanded.size() > into.size())
+    return 0;
+  std::memcpy(into.data(), expanded.data(), expanded.size());
+  return expanded.size();
+}
+
+extern "C" void on_exit_signal(int signal_number) {
+  restore_key_modes();
+  leave_alternate_screen();
+  _exit(128 + signal_number);
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalScreen> TerminalScreen::open(int output_fd, std::ostream& out) {
+  if (!isatty(output_fd))
+    return nullptr;
+  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(output_fd, out));
+  int error = 0;
+  // An unknown or missing TERM leaves the sequences empty: the screen simply stays.
+  if (setupterm(nullptr, output_fd, &error) == OK) {
+    restore_state.enter_length = expand_capability("smcup", restore_state.enter_sequence);
+    restore_state.leave_length = expand_capability("rmcup", restore_state.leave_sequence);
+    if (restore_state.enter_length == 0 || restore_state.leave_length == 0) {
+      restore_state.enter_length = restore_state.leave_length = 0;
+    }
+  }
+  restore_state.screen_fd = output_fd;
+  return screen;
+}
+
+TerminalScreen::~TerminalScreen() {
+  restore();
+}
+
+void TerminalScreen::save() {
+  if (restore_state.in_alternate_screen || restore_state.enter_length == 0)
+    return;
+  out_.flush();
+  std::fflush(stdout);
+  write_all(fd_, restore_state.enter_sequence.data(), restore_state.enter_length);
+  restore_state.in_alternate_screen = 1;
+}
+
+void TerminalScreen::restore() {
+  out_.flush();
+  std::fflush(stdout);
+  leave_alternate_screen();
+}
+
+std::unique_ptr<TerminalKeys> TerminalKeys::open(int input_fd) {
+  if (!isatty(input_fd))
+    return nullptr;
+  return std::unique_ptr<TerminalKeys>(new TerminalKeys(input_fd));
+}
+
+TerminalKeys::~TerminalKeys() {
+  leave_key_mode();
+}
+
+void TerminalKeys::enter_key_mode() {
+  if (restore_state.keys_raw)
+    return;
+  termios modes{};
+  if (tcgetattr(fd_, &modes) != 0)
+    return;
+  restore_state.saved_modes = modes;
+  restore_state.keys_fd = fd_;
+  modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  // TCSANOW: keys typed ahead of the graphics phase are kept for it.
+  restore_state.keys_raw = 1;
+  if (tcsetattr(fd_, TCSANOW, &modes) != 0)
+    restore_state.keys_raw = 0;
+}
+
+void TerminalKeys::leave_key_mode() {
+  restore_key_modes();
+}
+
+void install_exit_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_exit_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&action.sa_mask, signal_number);
+  }
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+}  // namespace gudgeon

@@ -1,0 +1,49 @@
+// The terminal the program was started from. TerminalScreen keeps the user's screen by
+// switching to the terminal's alternate screen for the run (capabilities from terminfo,
+// so nothing is hand-written); TerminalKeys reads console keys in non-canonical, no-echo
+// mode during the graphics phase. Both give the terminal back on every way out: normally,
+// through their destructors, and from the signal handlers of install_exit_signals().
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+
+#include "platform/console/text_screen.h"
+
+namespace gudgeon {
+
+class TerminalScreen final : public TextScreen {
+ public:
+  // Null when `output_fd` is not a terminal. A terminal without an alternate screen
+  // (or an unknown TERM) gives a screen whose save and restore do nothing.
+  static std::unique_ptr<TerminalScreen> open(int output_fd, std::ostream& out);
+  ~TerminalScreen() override;
+
+  void save() override;     // enters the alternate screen
+  void restore() override;  // leaves it: the screen and cursor found at start come back
+
+ private:
+  TerminalScreen(int output_fd, std::ostream& out) : fd_(output_fd), out_(out) {}
+  int fd_;
+  std::ostream& out_;
+};
+
+class TerminalKeys {
+ public:
+  // Null when `input_fd` is not a terminal.
+  static std::unique_ptr<TerminalKeys> open(int input_fd);
+  ~TerminalKeys();
+
+  void enter_key_mode();  // keys one at a time, not echoed
+  void leave_key_mode();  // the modes found at start
+
+ private:
+  explicit TerminalKeys(int input_fd) : fd_(input_fd) {}
+  int fd_;
+};
+
+// SIGINT, SIGTERM and SIGHUP give the terminal back and end the process with 128 + the
+// signal's number, without a report.
+void install_exit_signals();
+
+}  // namespace gudgeon
