@@ -30,6 +30,7 @@ class ConsoleKeyboard final : public Keyboard {
       : input_(input), end_of_input_(end_of_input) {}
 
   void push_key(std::uint8_t key) { window_keys_.push_back(key); }
+  void set_end_of_input(EndOfInput end_of_input) { end_of_input_ = end_of_input; }
   bool key_waiting() override;
   int read_key() override;
 

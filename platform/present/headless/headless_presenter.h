@@ -4,6 +4,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
+#include <utility>
 
 #include "platform/present/presenter.h"
 
@@ -13,7 +15,9 @@ class ConsoleInput;
 
 class HeadlessPresenter final : public Presenter {
  public:
-  HeadlessPresenter(ConsoleInput& input, std::ostream& err) : input_(input), err_(err) {}
+  // `reason`, when not empty, says why no display could be used.
+  HeadlessPresenter(ConsoleInput& input, std::ostream& err, std::string reason = {})
+      : input_(input), err_(err), reason_(std::move(reason)) {}
 
   void video_mode_changed(std::int16_t mode) override;
   void wait_for_input(std::chrono::milliseconds timeout) override;
@@ -23,6 +27,7 @@ class HeadlessPresenter final : public Presenter {
  private:
   ConsoleInput& input_;
   std::ostream& err_;
+  std::string reason_;
   bool told_ = false;
 };
 
