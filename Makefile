@@ -31,7 +31,7 @@ bench: deps
 	bench/run build
 
 goldens: build
-	GUDGEON_UPDATE_GOLDENS=1 ctest --preset release -R golden
+	GUDGEON_UPDATE_GOLDENS=1 ctest --preset release -R Golden
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

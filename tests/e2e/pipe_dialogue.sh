@@ -2,7 +2,7 @@
 # The program driven through pipes, as a script or a server would run it.
 here=$(dirname "$0")
 source "$here/lib.sh"
-gudgeon=$1
+gudgeon=$(realpath "$1")
 fixtures=$here/../fixtures
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -25,11 +25,19 @@ expect_eq "defaults: exit code" 0 "$(cat "$scratch/defaults/code")"
 cmp -s "$fixtures/TOLM-default.OUT" "$scratch/defaults/TOLM.OUT" || fail "defaults: report differs from the reference"
 expect_eq "defaults: report size" 1370 "$(stat -c %s "$scratch/defaults/TOLM.OUT")"
 expect_eq "defaults: stdout ends with a line end" 1 "$(tail -c 1 "$scratch/defaults/stdout" | od -An -c | grep -c '\\n')"
+# One line on stderr: no display, and Esc (here the end of input) ends the run.
+expect_eq "defaults: stderr lines" 1 "$(wc -l <"$scratch/defaults/stderr")"
+grep -q 'no display found.*Esc' "$scratch/defaults/stderr" || fail "defaults: stderr note: $(cat "$scratch/defaults/stderr")"
 
 # No input at all is the same as three empty lines.
 run "$scratch/no-input" ''
 expect_eq "no input: stdout" "$dialogue$closing" "$(cat "$scratch/no-input/stdout")"
 cmp -s "$fixtures/TOLM-default.OUT" "$scratch/no-input/TOLM.OUT" || fail "no input: report differs"
+
+# An Esc byte after the answers ends the graphics phase just as the end of input does.
+run "$scratch/esc" '\n\n\n\033'
+expect_eq "esc byte: stdout" "$dialogue$closing" "$(cat "$scratch/esc/stdout")"
+expect_eq "esc byte: exit code" 0 "$(cat "$scratch/esc/code")"
 
 # Typed values, and a step that does not divide 180.
 run "$scratch/typed" '3\n1\n7\n'

@@ -1,0 +1,278 @@
+#include "display/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "display/display_setup.h"
+#include "kinematics/pin_position.h"
+#include "tests/support/golden.h"
+#include "tests/support/test_machine.h"
+
+namespace gudgeon {
+namespace {
+
+class Plot : public testing::Test {
+ protected:
+  void draw(double rod = 2.4, double radius = 0.6, double step = 5.0) {
+    state.parameters = {rod, radius, step};
+    init_display();
+    draw_plot();
+  }
+  int pixel(int x, int y) const {
+    return m.vga.get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+  }
+  // The mapping written out from its formula, independent of the library's own.
+  int column_of(double x) const {
+    const DisplayGeometry& d = state.display;
+    return static_cast<int>(std::round((x - d.win_left) * 639 / (d.win_right - d.win_left)));
+  }
+  int row_of(double y) const {
+    const DisplayGeometry& d = state.display;
+    return static_cast<int>(std::round((d.win_top - y) * 479 / (d.win_top - d.win_bottom)));
+  }
+  testing_support::TestMachine m;
+};
+
+TEST_F(Plot, GoldenDefaultScreen) {
+  draw();
+  EXPECT_TRUE(testing_support::matches_golden(m.vga, "default_plot"));
+}
+
+TEST_F(Plot, TheFrameIsOnEveryBorderPixel) {
+  draw();
+  for (int x = 0; x < 640; ++x) {
+    ASSERT_EQ(pixel(x, 0), 15) << x;
+    ASSERT_EQ(pixel(x, 479), 15) << x;
+  }
+  for (int y = 0; y < 480; ++y) {
+    ASSERT_EQ(pixel(0, y), 15) << y;
+    ASSERT_EQ(pixel(639, y), 15) << y;
+  }
+}
+
+TEST_F(Plot, ThirteenDottedGridColumnsStandWhereTheMappingPutsThem) {
+  draw();
+  std::set<int> expected = {0, 639};
+  for (int a = 0; a <= 180; a += 15)
+    expected.insert(column_of(a));
+  ASSERT_EQ(expected.size(), 15u);
+  // Between the first two reference lines only the frame and the grid are white; the grid
+  // is dotted from the x axis up, on the rows an even number of pixels above it.
+  const int axis_row = row_of(0.0);
+  for (const int row : {100, 150, 151, 200}) {
+    std::set<int> white;
+    for (int x = 0; x < 640; ++x) {
+      if (pixel(x, row) == 15)
+        white.insert(x);
+    }
+    if ((axis_row - row) % 2 == 0) {
+      EXPECT_EQ(white, expected) << "row " << row;
+    } else {
+      // Only the frame, and at 0 degrees the y axis, dotted from the bottom row upwards.
+      EXPECT_EQ(white, (std::set<int>{0, column_of(0.0), 639})) << "row " << row;
+    }
+  }
+}
+
+TEST_F(Plot, ReferenceLinesAreDottedAtTheExtremePositions) {
+  draw();
+  const int first = column_of(0.0);
+  const int last = column_of(180.0);
+  std::set<int> grid;
+  for (int a = 0; a <= 180; a += 15)
+    grid.insert(column_of(a));
+  for (const double y : {3.0, 1.8, 1.2}) {
+    const int row = row_of(y);
+    for (int x = 1; x < 639; ++x) {
+      const int p = pixel(x, row);
+      if (x < first || x > last) {
+        EXPECT_NE(p, 15) << "y " << y << " column " << x;
+      } else if ((x - first) % 2 == 0) {
+        // Drawn, unless a curve crosses it later.
+        EXPECT_TRUE(p == 15 || p == 14 || p == 12) << "y " << y << " column " << x << ": " << p;
+      } else if (grid.count(x) == 0) {
+        EXPECT_NE(p, 15) << "y " << y << " column " << x;
+      }
+    }
+  }
+}
+
+TEST_F(Plot, CurvesPassThroughTheirComputedPoints) {
+  draw();
+  int points = 0;
+  SweepState sweep;
+  std::ostringstream err;
+  run_sweep(state.parameters, sweep, err, [&](double a, const PinPosition& at) {
+    EXPECT_EQ(pixel(column_of(a), row_of(at.gudgeon_x)), 14) << "X at " << a;
+    EXPECT_EQ(pixel(column_of(a), row_of(at.gudgeon_z)), 12) << "Z at " << a;
+    ++points;
+  });
+  EXPECT_EQ(points, 37);
+}
+
+TEST_F(Plot, CaptionsAndFooterStandInRows16To18FromColumn11) {
+  draw();
+  struct Line {
+    const char* text;
+    int row;
+    int colour;
+  };
+  const Line lines[] = {{"gudgeon pin position measured relative to crank center", 16, 14},
+                        {"gudgeon pin position measured relative to tdc g pin position", 17, 12},
+                        {"left click on any point for coordinates", 18, 15}};
+  for (const Line& line : lines) {
+    Vga alone;
+    alone.set_video_mode(video_mode_graphics);
+    alone.set_text_position(static_cast<std::int16_t>(line.row), 11);
+    alone.set_text_colour(static_cast<std::int16_t>(line.colour));
+    alone.output_text(line.text);
+    const int top = (line.row - 1) * 16;
+    const int left = 10 * 8;
+    const int width = 8 * static_cast<int>(std::string(line.text).size());
+    for (int y = top; y < top + 16; ++y) {
+      for (int x = left; x < left + width; ++x) {
+        ASSERT_EQ(pixel(x, y),
+                  alone.get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)))
+            << line.text << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(Plot, DrawingTwiceGivesTheSameScreen) {
+  draw();
+  const std::vector<std::uint8_t> first(m.vga.pixels().begin(), m.vga.pixels().end());
+  draw_plot();
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), m.vga.pixels().begin()));
+  // Left as the last label and routines leave it.
+  EXPECT_EQ(m.vga.line_style(), line_style_solid);
+  EXPECT_EQ(m.vga.colour(), 0);
+  EXPECT_EQ(m.vga.text_colour(), 7);
+  EXPECT_GT(state.sweep.crank_angle, 180.0);
+}
+
+// Pixels of a colour outside the caption rows, where the curves are alone in it.
+int curve_pixels(const Vga& vga, int colour) {
+  int n = 0;
+  for (int y = 0; y < 480; ++y) {
+    if (y >= 240 && y < 288)
+      continue;
+    for (int x = 0; x < 640; ++x) {
+      n += vga.get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == colour;
+    }
+  }
+  return n;
+}
+
+TEST_F(Plot, AnIncrementOfSevenStopsTheCurvesAt175AndTheGridStillReaches180) {
+  draw(2.4, 0.6, 7.0);
+  const int last_curve_column = column_of(175.0);
+  for (int y = 0; y < 480; ++y) {
+    if (y >= 240 && y < 288)
+      continue;
+    for (int x = last_curve_column + 1; x < 640; ++x) {
+      ASSERT_NE(pixel(x, y), 14) << x << "," << y;
+      ASSERT_NE(pixel(x, y), 12) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(pixel(column_of(180.0), 150), 15);
+}
+
+TEST_F(Plot, AnIncrementAbove180LeavesEachCurveItsFirstPoint) {
+  draw(2.4, 0.6, 200.0);
+  EXPECT_EQ(curve_pixels(m.vga, 14), 1);
+  EXPECT_EQ(curve_pixels(m.vga, 12), 1);
+  EXPECT_EQ(pixel(column_of(0.0), row_of(3.0)), 14);
+  EXPECT_EQ(pixel(column_of(0.0), row_of(0.0)), 12);
+}
+
+TEST_F(Plot, NoCrankDrawsFlatCurvesOnTheBottomEdge) {
+  draw(3.0, 0.0, 5.0);
+  EXPECT_EQ(row_of(0.0), 479);
+  std::set<int> rows;
+  for (int y = 0; y < 480; ++y) {
+    if (y >= 240 && y < 288)
+      continue;
+    for (int x = 0; x < 640; ++x) {
+      if (pixel(x, y) == 14)
+        rows.insert(y);
+    }
+  }
+  EXPECT_EQ(rows, (std::set<int>{row_of(3.0)}));
+}
+
+TEST_F(Plot, AShortRodDrawsAndReportsEveryNegativeRadicand) {
+  draw(0.5, 1.0, 5.0);
+  const std::string err = m.err.str();
+  EXPECT_NE(err.find("sqrt: DOMAIN error\r\n"), std::string::npos);
+  EXPECT_GT(curve_pixels(m.vga, 14), 37);
+}
+
+TEST_F(Plot, HugeOrNegativeLengthsStillGetTheirFrame) {
+  for (const auto& [rod, radius] :
+       {std::pair{1e300, 1e300}, std::pair{-2.4, 0.6}, std::pair{1e7, 1.0}}) {
+    draw(rod, radius, 5.0);
+    EXPECT_EQ(pixel(0, 0), 15) << "L=" << rod;
+    EXPECT_EQ(pixel(639, 479), 15) << "L=" << rod;
+  }
+}
+
+TEST_F(Plot, ANonFiniteLengthDrawsWhatItCanWithoutFault) {
+  // The window cannot be set from NaN; lines with NaN ends are left out.
+  draw(std::nan(""), 0.6, 5.0);
+  draw(std::numeric_limits<double>::infinity(), 0.6, 5.0);
+  EXPECT_EQ(m.vga.video_mode(), video_mode_graphics);
+}
+
+class Label : public testing::Test {
+ protected:
+  void SetUp() override {
+    m.vga.set_video_mode(video_mode_graphics);
+    m.vga.set_window(WindowOrientation::y_down, 0.0, 0.0, 639.0, 479.0);
+    // A distinctive top-left corner that each label must put back.
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        m.vga.set_colour(static_cast<std::int16_t>((x + y) % 16));
+        m.vga.set_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+      }
+    }
+    m.vga.set_colour(5);
+    m.vga.rectangle(Control::fill, 300, 300, 400, 400);
+  }
+  testing_support::TestMachine m;
+};
+
+TEST_F(Label, IsTheTextImageWPlusOneBy17AtTheWorldPointWithTheCornerPutBack) {
+  const std::vector<std::uint8_t> before(m.vga.pixels().begin(), m.vga.pixels().end());
+  label_w("45", 310.0, 320.0, 7);
+
+  Vga text;
+  text.set_video_mode(video_mode_graphics);
+  text.set_text_colour(7);
+  text.output_text("45");
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const int got = m.vga.get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+      const bool in_label = x >= 310 && x <= 310 + 16 && y >= 320 && y <= 320 + 16;
+      int want = before[static_cast<std::size_t>(y * 640 + x)];
+      if (in_label) {
+        const int lx = x - 310;
+        const int ly = y - 320;
+        // The text's cells, then one more column and one more row of colour 0.
+        want = lx < 16 && ly < 16
+                   ? text.get_pixel(static_cast<std::int16_t>(lx), static_cast<std::int16_t>(ly))
+                   : 0;
+      }
+      ASSERT_EQ(got, want) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(m.vga.colour(), 0);
+  EXPECT_EQ(m.vga.text_colour(), 7);
+}
+
+}  // namespace
+}  // namespace gudgeon

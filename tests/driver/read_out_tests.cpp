@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/click_dispatch.h"
+#include "tests/support/test_machine.h"
+
+namespace gudgeon {
+namespace {
+
+class ReadOut : public testing::Test {
+ protected:
+  void SetUp() override { m.vga.set_video_mode(video_mode_graphics); }
+  std::string show(double x, double y) {
+    state.click.click_x = x;
+    state.click.click_y = y;
+    show_read_out();
+    return state.coord_text.data();
+  }
+  // Whether the text cell (1-based row and column) has any pixel in colour 15.
+  bool cell_lit(int row, int column) const {
+    for (int y = (row - 1) * 16; y < row * 16; ++y) {
+      for (int x = (column - 1) * 8; x < column * 8; ++x) {
+        if (m.vga.get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 15)
+          return true;
+      }
+    }
+    return false;
+  }
+  testing_support::TestMachine m;
+};
+
+TEST_F(ReadOut, FormatsBothCoordinatesWithSignAndTwoDecimals) {
+  struct Case {
+    double x, y;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-20.0, -0.15, "-20.00, -0.15"}, {190.0, 3.6, "+190.00, +3.60"},
+      {5.0, -0.004, " +5.00, -0.00"},  // a negative value rounding to zero keeps its sign
+      {0.0, 0.0, " +0.00, +0.00"},     {190.0, -1234.56, "+190.00,-1234.56"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(show(c.x, c.y), c.text);
+  }
+}
+
+TEST_F(ReadOut, IsWrittenAtRow2Column60InWhite) {
+  show(90.0, 1.5);
+  EXPECT_TRUE(cell_lit(2, 60));
+  EXPECT_FALSE(cell_lit(2, 59));
+  EXPECT_FALSE(cell_lit(1, 60));
+  EXPECT_FALSE(cell_lit(3, 60));
+}
+
+TEST_F(ReadOut, FifteenBlanksLeaveTheSixteenthCharacterOfALongerReadOut) {
+  show(190.0, -1234.56);  // 16 characters, columns 60 to 75
+  ASSERT_TRUE(cell_lit(2, 75));
+  show(5.0, 1.0);  // 13 characters
+  EXPECT_FALSE(cell_lit(2, 74));
+  EXPECT_TRUE(cell_lit(2, 75));
+}
+
+TEST_F(ReadOut, AHugeValueIsCutToTheBuffer) {
+  const std::string text = show(1.0, 1e100);
+  EXPECT_EQ(text.size(), 79u);
+  EXPECT_EQ(text.substr(0, 7), " +1.00,");
+}
+
+}  // namespace
+}  // namespace gudgeon
