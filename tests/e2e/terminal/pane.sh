@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# What runs in the tmux pane: the text found on the screen before the program, the program
+# itself on the pane's terminal, then the evidence the test reads (exit code, terminal modes,
+# a line typed afterwards), left in files so nothing more is written to the screen.
+# pane.sh <control dir> <program> [input file]
+dir=$1
+program=$2
+input=${3:-}
+unset DISPLAY WAYLAND_DISPLAY
+# Ctrl-C reaches this script too; it must outlive the program to report on it.
+trap : INT
+cd "$dir/run" || exit 1
+cat "$dir/before"
+read -r _ <"$dir/go"
+if [[ -n "$input" ]]; then
+  sh -c 'echo $$ >"$1.tmp" && mv "$1.tmp" "$1" && exec "$2"' sh "$dir/pid" "$program" <"$input"
+else
+  sh -c 'echo $$ >"$1.tmp" && mv "$1.tmp" "$1" && exec "$2"' sh "$dir/pid" "$program"
+fi
+code=$?
+stty -a >"$dir/stty"
+echo "$code" >"$dir/code.tmp" && mv "$dir/code.tmp" "$dir/code"
+IFS= read -r typed
+printf '%s' "$typed" >"$dir/typed.tmp" && mv "$dir/typed.tmp" "$dir/typed"
+exec sleep 600
