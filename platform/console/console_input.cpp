@@ -58,6 +58,13 @@ int ConsoleInput::take_byte() {
              : static_cast<unsigned char>(traits_type::to_char_type(c));
 }
 
+int ConsoleInput::peek_byte() {
+  const int_type c = sgetc();
+  return traits_type::eq_int_type(c, traits_type::eof())
+             ? -1
+             : static_cast<unsigned char>(traits_type::to_char_type(c));
+}
+
 bool ConsoleInput::wait_readable(std::chrono::milliseconds timeout) {
   if (gptr() < egptr() || end_)
     return true;

@@ -19,6 +19,8 @@ class ConsoleInput : public std::streambuf {
   bool byte_waiting();
   // The next byte; blocks if none is waiting. -1 at the end of input.
   int take_byte();
+  // The next byte without taking it; blocks if none is waiting. -1 at the end of input.
+  int peek_byte();
   // True once the descriptor reported the end (or failed) and the buffer is empty.
   bool at_end() const { return end_ && gptr() == egptr(); }
   // Blocks until a byte or the end is there, or the timeout passes.

@@ -2,6 +2,8 @@
 
 #include "platform/console/console_input.h"
 
+#include <chrono>
+
 namespace gudgeon {
 
 bool ConsoleKeyboard::key_waiting() {
@@ -16,9 +18,39 @@ int ConsoleKeyboard::read_key() {
     window_keys_.pop_front();
     return key;
   }
-  if (input_.byte_waiting())
-    return input_.take_byte();
+  if (input_.byte_waiting()) {
+    const int byte = input_.take_byte();
+    if (byte == escape_key && sequences_ == KeySequences::terminal && next_byte_within_moment() &&
+        (input_.peek_byte() == '[' || input_.peek_byte() == 'O')) {
+      skip_sequence();
+      return other_key;
+    }
+    return byte;
+  }
   return input_.at_end() && end_of_input_ == EndOfInput::escape ? escape_key : -1;
+}
+
+// The bytes of one key arrive together; a person cannot type the next key this fast.
+bool ConsoleKeyboard::next_byte_within_moment() {
+  constexpr std::chrono::milliseconds moment{25};
+  return input_.byte_waiting() || (input_.wait_readable(moment) && input_.byte_waiting());
+}
+
+void ConsoleKeyboard::skip_sequence() {
+  const int introducer = input_.take_byte();
+  if (introducer == 'O') {
+    if (next_byte_within_moment())
+      input_.take_byte();
+    return;
+  }
+  // Parameter and intermediate bytes, then one final byte from "@" to "~".
+  while (next_byte_within_moment()) {
+    const int byte = input_.take_byte();
+    if (byte >= 0x40 && byte <= 0x7E)
+      return;
+    if (byte < 0x20 || byte > 0x3F)
+      return;
+  }
 }
 
 }  // namespace gudgeon

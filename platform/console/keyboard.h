@@ -20,14 +20,23 @@ class Keyboard {
 
 inline constexpr int escape_key = 27;
 
+// A terminal sends arrow and function keys as Esc followed by "[" or "O" and more bytes;
+// read from a terminal, such a sequence is one key that is not Esc (reported as 0, as DOS
+// reports its extended keys), so that only the Esc key itself ends a wait.
+enum class KeySequences { bytes, terminal };
+
+// Any key that is not a single character.
+inline constexpr int other_key = 0;
+
 // What the end of standard input means: without a pointing device nothing else could
 // end the run, so there it is the Esc key; beside a window it means nothing.
 enum class EndOfInput { ignored, escape };
 
 class ConsoleKeyboard final : public Keyboard {
  public:
-  ConsoleKeyboard(ConsoleInput& input, EndOfInput end_of_input)
-      : input_(input), end_of_input_(end_of_input) {}
+  ConsoleKeyboard(ConsoleInput& input, EndOfInput end_of_input,
+                  KeySequences sequences = KeySequences::bytes)
+      : input_(input), end_of_input_(end_of_input), sequences_(sequences) {}
 
   void push_key(std::uint8_t key) { window_keys_.push_back(key); }
   void set_end_of_input(EndOfInput end_of_input) { end_of_input_ = end_of_input; }
@@ -35,8 +44,12 @@ class ConsoleKeyboard final : public Keyboard {
   int read_key() override;
 
  private:
+  bool next_byte_within_moment();
+  void skip_sequence();
+
   ConsoleInput& input_;
   EndOfInput end_of_input_;
+  KeySequences sequences_;
   std::deque<std::uint8_t> window_keys_;
 };
 
