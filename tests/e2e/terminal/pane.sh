@@ -22,4 +22,6 @@ stty -a >"$dir/stty"
 echo "$code" >"$dir/code.tmp" && mv "$dir/code.tmp" "$dir/code"
 IFS= read -r typed
 printf '%s' "$typed" >"$dir/typed.tmp" && mv "$dir/typed.tmp" "$dir/typed"
+# Only kept for the test to look at; a stray Ctrl-C must not close the pane.
+trap '' INT
 exec sleep 600

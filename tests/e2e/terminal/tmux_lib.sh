@@ -40,6 +40,14 @@ key_mode() {
   local modes
   modes=$(pane_modes) && has_mode "$modes" -icanon && has_mode "$modes" -echo
 }
+# Bytes typed on the pane's terminal that no one has read yet (FIONREAD; perl is part of
+# every Debian system).
+unread_input() {
+  perl -e 'open(my $tty, "<", $ARGV[0]) or die "$ARGV[0]: $!\n";
+           my $count = pack("i", 0); ioctl($tty, 0x541B, $count) or die "FIONREAD: $!\n";
+           print unpack("i", $count), "\n";' "$(tmux_ display-message -p -t "$pane" '#{pane_tty}')"
+}
+input_taken() { [[ "$(unread_input)" == 0 ]]; }
 ended() { [[ -f "$control/code" ]]; }
 file_exists() { [[ -f "$1" ]]; }
 
@@ -123,8 +131,9 @@ await_graphics() {
 await_end() {
   wait_or_fail 20 "the program ended" ended || return 1
   exit_code=$(<"$control/code")
-  after_screen=$(pane_text)
-  after_cursor=$(cursor)
+  after_screen=$(pane_text) && after_cursor=$(cursor) && return 0
+  fail "$pane: the pane is gone after the run"
+  return 1
 }
 
 # After the run the shell's terminal works as before: stty shows canonical mode and echo,
