@@ -7,7 +7,6 @@ source "$here/../lib.sh"
 gudgeon=$1
 source "$here/tmux_lib.sh"
 
-closing="Your data is on: TOLM.OUT"
 
 # reference <dir> <input>: the report of a run with the input piped in, nothing on a terminal.
 reference() {
@@ -15,23 +14,32 @@ reference() {
   (cd "$1" && printf "$2" | env -u DISPLAY -u WAYLAND_DISPLAY "$gudgeon" >stdout 2>stderr)
 }
 
-# The screen found at start with an empty line and the closing line where the cursor stood.
-with_closing_line() {
+# with_lines <line...>: the screen found at start with the lines written from the cursor,
+# which stood at the start of an empty row.
+with_lines() {
   local row=${before_cursor#*,}
-  awk -v row="$row" -v closing="$closing" \
-    'NR == row + 1 { print ""; next } NR == row + 2 { print closing; next } { print }
-     END { for (n = NR + 1; n <= row + 2; n++) print (n == row + 2 ? closing : "") }' \
-    <<<"$before_screen"
+  printf '%s\n' "$@" | awk -v row="$row" '
+    FNR == NR { added[++count] = $0; next }
+    FNR > row && FNR <= row + count { print added[FNR - row]; next }
+    { print }
+    END { for (n = FNR + 1; n <= row + count; n++) print added[n - row] }' - <(printf '%s\n' "$before_screen")
 }
 
-expect_closing_after_start_screen() {
-  expect_eq "$pane: exit code" 0 "$exit_code"
-  expect_eq "$pane: screen after the run" "$(with_closing_line)" "$after_screen"
-  expect_eq "$pane: cursor after the closing line" "0,$((${before_cursor#*,} + 2))" "$after_cursor"
+# expect_after_start_screen <exit code> <line...>: only the given lines follow the screen
+# found at start; the dialogue has gone.
+expect_after_start_screen() {
+  local code=$1
+  shift
+  expect_eq "$pane: exit code" "$code" "$exit_code"
+  expect_eq "$pane: screen after the run" "$(with_lines "$@")" "$after_screen"
+  expect_eq "$pane: cursor after the run" "0,$((${before_cursor#*,} + $#))" "$after_cursor"
   if grep -qE "Units of measurement|rod length|Crank radius|Angular increment|no display" \
     <<<"$after_screen"; then
     fail "$pane: the dialogue is left on the screen"
   fi
+}
+expect_closing_after_start_screen() {
+  expect_after_start_screen 0 "" "Your data is on: TOLM.OUT"
 }
 
 typed_then_escape() {
@@ -59,6 +67,19 @@ piped_input() {
   expect_modes_restored
 }
 
+# A report that cannot be opened: the failure line, also from the cursor found at start.
+report_refused() {
+  mkdir -p "$scratch/refused/run/TOLM.OUT"
+  start_pane refused $'gudgeon on a terminal\nthe report cannot be opened\n' || return
+  answer_dialogue "" "" "" || return
+  await_graphics || return
+  tmux_ send-keys -t "$pane" Escape
+  await_end || return
+  expect_after_start_screen 1 "FAILED TO OPEN OUTPUT FILE: TOLM.OUT"
+  expect_modes_restored
+}
+
 typed_then_escape
 piped_input
+report_refused
 finish

@@ -106,7 +106,7 @@ text_shown() {
     [[ "$(pane_text | head -n "$(wc -l <<<"$1")")" == "$1" ]]
 }
 
-# answer <text>: waits until <prompt> is on the pane, then types <text> and Enter.
+# answer <prompt> <text>: waits until <prompt> is on the pane, then types <text> and Enter.
 answer() {
   local prompt=$1 text=$2
   wait_or_fail 20 "prompt \"$prompt\" shown" pane_shows "$prompt" || return 1
