@@ -21,7 +21,7 @@ int ConsoleKeyboard::read_key() {
   if (input_.byte_waiting()) {
     const int byte = input_.take_byte();
     if (byte == escape_key && sequences_ == KeySequences::terminal && next_byte_within_moment() &&
-        (input_.peek_byte() == '[' || input_.peek_byte() == 'O')) {
+        input_.peek_byte() != escape_key) {
       skip_sequence();
       return other_key;
     }
@@ -38,6 +38,8 @@ bool ConsoleKeyboard::next_byte_within_moment() {
 
 void ConsoleKeyboard::skip_sequence() {
   const int introducer = input_.take_byte();
+  if (introducer != '[' && introducer != 'O')
+    return;  // Alt and a key
   if (introducer == 'O') {
     if (next_byte_within_moment())
       input_.take_byte();

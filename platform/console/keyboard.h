@@ -20,9 +20,9 @@ class Keyboard {
 
 inline constexpr int escape_key = 27;
 
-// A terminal sends arrow and function keys as Esc followed by "[" or "O" and more bytes;
-// read from a terminal, such a sequence is one key that is not Esc (reported as 0, as DOS
-// reports its extended keys), so that only the Esc key itself ends a wait.
+// A terminal sends arrow and function keys as Esc followed by "[" or "O" and more bytes,
+// and Alt with a key as Esc and that key; read from a terminal, each is one key that is not
+// Esc (reported as 0, as DOS reports its extended keys), so only Esc itself ends a wait.
 enum class KeySequences { bytes, terminal };
 
 // Any key that is not a single character.

@@ -29,6 +29,7 @@ struct Restore {
   volatile sig_atomic_t keys_raw = 0;
   int keys_fd = -1;
   termios saved_modes{};
+  termios key_modes{};
 };
 Restore restore_state;
 
@@ -59,6 +60,12 @@ void restore_key_modes() {
   }
 }
 
+void enter_alternate_screen() {
+  write_all(restore_state.screen_fd, restore_state.enter_sequence.data(),
+            restore_state.enter_length);
+  restore_state.in_alternate_screen = 1;
+}
+
 // tputs expands padding and delays into plain bytes; it reports them one at a time.
 std::string* tputs_target = nullptr;
 int append_to_target(int c) {
@@ -66,25 +73,64 @@ int append_to_target(int c) {
   return c;
 }
 
-// The capability's bytes, or empty when the terminal has none (or they would not fit).
-std::size_t expand_capability(const char* name, std::array<char, 128>& into) {
+// The capability's bytes, or empty when the terminal has none.
+std::string expand_capability(const char* name) {
   char* capability = tigetstr(const_cast<char*>(name));
   if (capability == nullptr || capability == reinterpret_cast<char*>(-1))
-    return 0;
+    return {};
   std::string expanded;
   tputs_target = &expanded;
   tputs(capability, 1, append_to_target);
   tputs_target = nullptr;
-  if (expanded.size() > into.size())
-    return 0;
-  std::memcpy(into.data(), expanded.data(), expanded.size());
-  return expanded.size();
+  return expanded;
 }
+
+std::size_t store(const std::string& bytes, std::array<char, 128>& into) {
+  if (bytes.size() > into.size())
+    return 0;
+  std::memcpy(into.data(), bytes.data(), bytes.size());
+  return bytes.size();
+}
+
+constexpr int exit_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void on_exit_signal(int signal_number) {
   restore_key_modes();
   leave_alternate_screen();
   _exit(128 + signal_number);
+}
+
+void install_stop_handler();
+
+// Ctrl-Z: the shell gets the terminal as it was, and the run gets its own back on fg.
+extern "C" void on_stop_signal(int) {
+  const int saved_errno = errno;
+  const bool was_raw = restore_state.keys_raw != 0;
+  const bool was_alternate = restore_state.in_alternate_screen != 0;
+  restore_key_modes();
+  leave_alternate_screen();
+
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  install_stop_handler();
+  if (was_alternate)
+    enter_alternate_screen();
+  if (was_raw && tcsetattr(restore_state.keys_fd, TCSANOW, &restore_state.key_modes) == 0)
+    restore_state.keys_raw = 1;
+  errno = saved_errno;
+}
+
+void install_stop_handler() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
 }
 
 }  // namespace
@@ -96,8 +142,14 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(int output_fd, std::ostream
   int error = 0;
   // An unknown or missing TERM leaves the sequences empty: the screen simply stays.
   if (setupterm(nullptr, output_fd, &error) == OK) {
-    restore_state.enter_length = expand_capability("smcup", restore_state.enter_sequence);
-    restore_state.leave_length = expand_capability("rmcup", restore_state.leave_sequence);
+    const std::string enter = expand_capability("smcup");
+    const std::string leave = expand_capability("rmcup");
+    if (!enter.empty() && !leave.empty()) {
+      // The dialogue starts at the top of a clear alternate screen.
+      restore_state.enter_length =
+          store(enter + expand_capability("clear"), restore_state.enter_sequence);
+      restore_state.leave_length = store(leave, restore_state.leave_sequence);
+    }
     if (restore_state.enter_length == 0 || restore_state.leave_length == 0) {
       restore_state.enter_length = restore_state.leave_length = 0;
     }
@@ -115,8 +167,7 @@ void TerminalScreen::save() {
     return;
   out_.flush();
   std::fflush(stdout);
-  write_all(fd_, restore_state.enter_sequence.data(), restore_state.enter_length);
-  restore_state.in_alternate_screen = 1;
+  enter_alternate_screen();
 }
 
 void TerminalScreen::restore() {
@@ -146,6 +197,7 @@ void TerminalKeys::enter_key_mode() {
   modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
+  restore_state.key_modes = modes;
   // TCSANOW: keys typed ahead of the graphics phase are kept for it.
   restore_state.keys_raw = 1;
   if (tcsetattr(fd_, TCSANOW, &modes) != 0)
@@ -160,12 +212,13 @@ void install_exit_signals() {
   struct sigaction action {};
   action.sa_handler = on_exit_signal;
   sigemptyset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : exit_signals) {
     sigaddset(&action.sa_mask, signal_number);
   }
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : exit_signals) {
     sigaction(signal_number, &action, nullptr);
   }
+  install_stop_handler();
 }
 
 }  // namespace gudgeon

@@ -42,8 +42,9 @@ class TerminalKeys {
   int fd_;
 };
 
-// SIGINT, SIGTERM and SIGHUP give the terminal back and end the process with 128 + the
-// signal's number, without a report.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT give the terminal back and end the process with
+// 128 + the signal's number, without a report. SIGTSTP (Ctrl-Z) gives it back while the
+// process is stopped and takes it again when it continues.
 void install_exit_signals();
 
 }  // namespace gudgeon

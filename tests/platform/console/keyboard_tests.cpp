@@ -71,7 +71,7 @@ TEST(ConsoleKeyboard, TheEndOfInputIsEscOnlyWhereNothingElseCouldEndTheWait) {
   }
 }
 
-TEST(ConsoleKeyboard, TerminalKeySequencesAreOneKeyThatIsNotEsc) {
+TEST(ConsoleKeyboard, TerminalKeySequencesAndAltKeysAreOneKeyThatIsNotEsc) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -83,7 +83,8 @@ TEST(ConsoleKeyboard, TerminalKeySequencesAreOneKeyThatIsNotEsc) {
       {"function key", "\x1bOP", {other_key}},
       {"page down", "\x1b[6~q", {other_key, 'q'}},
       {"Esc alone", "\x1b", {27}},
-      {"Esc then a letter", "\x1bx", {27, 'x'}},
+      {"Alt and a letter", "\x1bx", {other_key}},
+      {"Esc twice", "\x1b\x1b", {27, 27}},
       {"two arrows then Esc", "\x1b[B\x1b[C\x1b", {other_key, other_key, 27}},
   };
   for (const Case& c : cases) {
