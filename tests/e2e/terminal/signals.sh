@@ -20,4 +20,37 @@ signal_in_graphics() {
 
 signal_in_graphics TERM 143
 signal_in_graphics HUP 129
+signal_in_graphics QUIT 131
+
+# Ctrl-Z in the graphics phase gives the screen back to the shell; fg gives the program its
+# screen and key modes again, and the run ends normally. Job control needs an interactive
+# shell (whose line editor sets modes of its own, so they are checked only after fg).
+alternate_screen() { [[ "$(tmux_ display-message -p -t "$pane" '#{alternate_on}')" == "$1" ]]; }
+stop_and_continue() {
+  pane=stop
+  control=$scratch/stop
+  mkdir -p "$control"
+  tmux_ new-session -d -s "$pane" -x 80 -y 25 \
+    env -u DISPLAY -u WAYLAND_DISPLAY PS1='$ ' bash --norc --noprofile -i || {
+    fail "stop: tmux did not start"
+    return
+  }
+  wait_or_fail 20 "the shell's prompt" pane_shows '$' || return
+  tmux_ send-keys -t "$pane" -l -- "cd '$control' && '$gudgeon'"
+  tmux_ send-keys -t "$pane" Enter
+  answer_dialogue "" "" "" || return
+  await_graphics || return
+  tmux_ send-keys -t "$pane" C-z
+  wait_or_fail 20 "the normal screen while stopped" alternate_screen 0 || return
+  wait_or_fail 20 "the shell's modes while stopped" pane_shows "Stopped" || return
+  tmux_ send-keys -t "$pane" -l -- 'fg; echo "EXIT=$?"'
+  tmux_ send-keys -t "$pane" Enter
+  wait_or_fail 20 "the alternate screen again" alternate_screen 1 || return
+  wait_or_fail 20 "keys without echo again" key_mode || return
+  tmux_ send-keys -t "$pane" Escape
+  wait_or_fail 20 "the run ended normally" pane_shows "EXIT=0" || return
+  pane_shows "Your data is on: TOLM.OUT" || fail "stop: no closing line"
+  [[ -f "$control/TOLM.OUT" ]] || fail "stop: no report"
+}
+stop_and_continue
 finish
