@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "driver/program.h"
 #include "platform/console/console_input.h"
@@ -14,9 +15,22 @@
 #include "platform/machine.h"
 #include "platform/mousedrv/mouse_driver.h"
 #include "platform/present/headless/headless_presenter.h"
+#include "platform/present/sdl/window_presenter.h"
 #include "platform/vga/vga.h"
 
 namespace gudgeon {
+namespace {
+
+bool desktop_named() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0')
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int launch() {
   install_exit_signals();
@@ -32,10 +46,15 @@ int launch() {
 
   Vga vga;
   MouseDriver mouse;
-  ConsoleKeyboard keyboard(console, EndOfInput::escape,
-                           isatty(STDIN_FILENO) ? KeySequences::terminal : KeySequences::bytes);
-  HeadlessPresenter headless(console, std::cerr);
-  Presenter& presenter = headless;
+  ConsoleKeyboard keyboard(console, EndOfInput::escape);
+  // Connected before the first prompt, so that the window opens quickly after the last.
+  std::string why_not;
+  const std::unique_ptr<Presenter> window =
+      desktop_named() ? open_window_presenter(vga, mouse, keyboard, why_not) : nullptr;
+  if (window)
+    keyboard.set_end_of_input(EndOfInput::ignored);
+  HeadlessPresenter headless(console, std::cerr, why_not);
+  Presenter& presenter = window ? *window : static_cast<Presenter&>(headless);
   mouse.set_host(&presenter);
   vga.set_mode_observer([&](std::int16_t mode) {
     presenter.video_mode_changed(mode);

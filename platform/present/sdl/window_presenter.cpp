@@ -1,0 +1,347 @@
+#include "platform/present/sdl/window_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/console/keyboard.h"
+#include "platform/present/sdl/window_input.h"
+#include "platform/present/sdl/window_layout.h"
+#include "platform/vga/vga.h"
+
+namespace gudgeon {
+namespace {
+
+constexpr char window_title[] = "gudgeon";
+
+// Standard input is a source of console keys that SDL cannot wait on, so no wait may
+// keep a key typed there from being seen for longer than this.
+constexpr std::chrono::milliseconds longest_event_wait{10};
+
+bool is_set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Only the desktops that are there: an unreachable X display then fails plainly instead
+// of falling through to a Wayland probe that complains on stderr, a console framebuffer
+// driver that would take over the terminal, or the offscreen driver.
+std::string desktop_video_drivers() {
+  std::string drivers;
+  if (is_set("DISPLAY"))
+    drivers = "x11";
+  if (is_set("WAYLAND_DISPLAY"))
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+// What the adapter's digital-to-analogue converter makes of a 6-bit palette component.
+Uint8 widen(std::uint32_t six_bit) {
+  const std::uint32_t c = six_bit & 0x3F;
+  return static_cast<Uint8>(c << 2 | c >> 4);
+}
+
+SDL_Rect to_sdl(const SurfaceRect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
+
+struct WindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, WindowDeleter>;
+using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Declared first in the presenter so that SDL shuts down after everything made with it.
+struct VideoSubsystem {
+  VideoSubsystem() = default;
+  VideoSubsystem(const VideoSubsystem&) = delete;
+  VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+  ~VideoSubsystem() { SDL_Quit(); }
+};
+
+std::optional<MouseButton> button_of(Uint8 sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::left;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::right;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::middle;
+    default:
+      return std::nullopt;
+  }
+}
+
+class WindowPresenter final : public Presenter {
+ public:
+  WindowPresenter(Vga& vga, MouseDriver& mouse, ConsoleKeyboard& keyboard)
+      : vga_(vga), keyboard_(keyboard), input_(mouse, keyboard) {}
+
+  void video_mode_changed(std::int16_t mode) override {
+    if (mode == video_mode_graphics && !window_)
+      open_window();
+    else if (mode == video_mode_text && window_)
+      close_window();
+  }
+
+  void wait_for_input(std::chrono::milliseconds timeout) override;
+
+  void cursor_visibility_changed(bool visible) override {
+    cursor_visible_ = visible;
+    if (SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE) < 0)
+      report_failure("the pointer cannot be shown or hidden");
+  }
+
+  void cursor_moved(std::int16_t x_px, std::int16_t y_px) override {
+    // Never pull the pointer out of another window the user is working in.
+    if (!window_ || SDL_GetMouseFocus() != window_.get())
+      return;
+    const WindowPoint at = to_window(input_.layout(), x_px, y_px);
+    SDL_WarpMouseInWindow(window_.get(), at.x, at.y);
+  }
+
+ private:
+  void open_window();
+  void close_window();
+  bool relayout();
+  void present();
+  void handle(const SDL_Event& event);
+  void report_failure(std::string_view what);
+
+  VideoSubsystem video_;
+  Vga& vga_;
+  ConsoleKeyboard& keyboard_;
+  WindowInput input_;
+  WindowHandle window_;
+  SurfaceHandle indexed_;    // the framebuffer's indices with the palette, as SDL sees them
+  SurfaceHandle converted_;  // the same in the window surface's format, not yet scaled
+  std::optional<std::uint64_t> presented_generation_;
+  bool repaint_ = false;
+  bool cursor_visible_ = false;
+  bool failure_told_ = false;
+};
+
+void WindowPresenter::open_window() {
+  int scale = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    scale = initial_window_scale(usable.w, usable.h);
+  window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 graphics_width_px * scale, graphics_height_px * scale,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window_) {
+    report_failure("the window cannot be opened");
+    // Nothing but the console can end the run now, so its end must count as Esc again.
+    keyboard_.set_end_of_input(EndOfInput::escape);
+    return;
+  }
+  SDL_SetWindowMinimumSize(window_.get(), graphics_width_px, graphics_height_px);
+  if (!indexed_) {
+    indexed_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px, 8,
+                                                  SDL_PIXELFORMAT_INDEX8));
+    if (!indexed_)
+      report_failure("the screen image cannot be allocated");
+  }
+  if (SDL_ShowCursor(cursor_visible_ ? SDL_ENABLE : SDL_DISABLE) < 0)
+    report_failure("the pointer cannot be shown or hidden");
+  relayout();
+  presented_generation_.reset();
+}
+
+void WindowPresenter::close_window() {
+  converted_.reset();
+  window_.reset();
+  presented_generation_.reset();
+  repaint_ = false;
+  // Whatever the closed window still had queued belongs to it, not to a later one.
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+bool WindowPresenter::relayout() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (surface == nullptr) {
+    report_failure("the window surface cannot be obtained");
+    return false;
+  }
+  int window_width = 0;
+  int window_height = 0;
+  SDL_GetWindowSize(window_.get(), &window_width, &window_height);
+  input_.set_layout(layout_window(surface->w, surface->h, window_width, window_height));
+  return true;
+}
+
+void WindowPresenter::present() {
+  presented_generation_ = vga_.generation();
+  repaint_ = false;
+  if (!indexed_ || !relayout())
+    return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+
+  std::array<SDL_Color, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const std::uint32_t bbggrr = vga_.palette()[i];
+    colours[i] = {widen(bbggrr), widen(bbggrr >> 8), widen(bbggrr >> 16), SDL_ALPHA_OPAQUE};
+  }
+  if (SDL_SetPaletteColors(indexed_->format->palette, colours.data(), 0,
+                           static_cast<int>(colours.size())) != 0) {
+    report_failure("the palette cannot be set");
+    return;
+  }
+  if (SDL_LockSurface(indexed_.get()) != 0) {
+    report_failure("the screen image cannot be written");
+    return;
+  }
+  const std::uint8_t* from = vga_.pixels().data();
+  auto* to = static_cast<std::uint8_t*>(indexed_->pixels);
+  for (int row = 0; row < graphics_height_px; ++row)
+    std::memcpy(to + row * indexed_->pitch, from + row * graphics_width_px, graphics_width_px);
+  SDL_UnlockSurface(indexed_.get());
+
+  // SDL cannot convert from indices and scale in one blit, so it converts at 1x first and
+  // then stretches within one format, which is an exact nearest-pixel copy.
+  if (!converted_ || converted_->format->format != surface->format->format) {
+    converted_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px,
+                                                    surface->format->BitsPerPixel,
+                                                    surface->format->format));
+    if (!converted_ || SDL_SetSurfaceBlendMode(converted_.get(), SDL_BLENDMODE_NONE) != 0) {
+      converted_.reset();
+      report_failure("the screen image cannot be converted");
+      return;
+    }
+  }
+  if (SDL_BlitSurface(indexed_.get(), nullptr, converted_.get(), nullptr) != 0) {
+    report_failure("the screen image cannot be converted");
+    return;
+  }
+
+  const WindowLayout& layout = input_.layout();
+  std::vector<SDL_Rect> bars;
+  for (const SurfaceRect& bar : letterbox_bars(layout))
+    bars.push_back(to_sdl(bar));
+  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  SDL_Rect image = to_sdl(image_rect(layout));
+  if ((!bars.empty() &&
+       SDL_FillRects(surface, bars.data(), static_cast<int>(bars.size()), black) != 0) ||
+      SDL_BlitScaled(converted_.get(), nullptr, surface, &image) != 0 ||
+      SDL_UpdateWindowSurface(window_.get()) != 0) {
+    report_failure("the window cannot be drawn");
+  }
+}
+
+void WindowPresenter::wait_for_input(std::chrono::milliseconds timeout) {
+  // Only here: the program never waits half-way through changing the screen, so what is
+  // shown is always a finished picture.
+  if (window_ && presented_generation_ != vga_.generation())
+    present();
+
+  SDL_Event event;
+  bool got = SDL_PollEvent(&event) == 1;
+  if (!got && timeout.count() > 0) {
+    // Not SDL_WaitEventTimeout: while it blocks with a window open, SDL 2.26 answers every
+    // event with a wake-up message to the window over a second X connection, and when the
+    // window is destroyed right after (a click that ends the run) that message can reach
+    // the server late and make Xlib end the process with a BadWindow error.
+    SDL_Delay(static_cast<Uint32>(std::min(timeout, longest_event_wait).count()));
+    got = SDL_PollEvent(&event) == 1;
+  }
+  while (got) {
+    handle(event);
+    got = SDL_PollEvent(&event) == 1;
+  }
+  if (window_ && repaint_)
+    present();
+}
+
+void WindowPresenter::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      input_.pointer_at(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (const std::optional<MouseButton> button = button_of(event.button.button)) {
+        input_.button_changed(*button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x,
+                              event.button.y);
+      }
+      break;
+    case SDL_KEYDOWN:
+      input_.key_pressed(event.key.keysym.sym);
+      break;
+    case SDL_QUIT:
+      input_.close_requested();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          input_.close_requested();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // Pointer events later in this batch already need the new layout.
+          if (window_)
+            relayout();
+          repaint_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          repaint_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowPresenter::report_failure(std::string_view what) {
+  if (failure_told_)
+    return;
+  failure_told_ = true;
+  std::cerr << "gudgeon: " << what << " (" << SDL_GetError()
+            << "); the plot is drawn off screen, press Esc to end the run\n"
+            << std::flush;
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> open_window_presenter(Vga& vga, MouseDriver& mouse,
+                                                 ConsoleKeyboard& keyboard, std::string& why_not) {
+  // The program handles SIGINT, SIGTERM and SIGHUP itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface needs no OpenGL, whose loading would cost hundreds of milliseconds.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Closing the window is one request, not a window event and a quit event.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  const std::string drivers = desktop_video_drivers();
+  if (!drivers.empty())
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why_not = SDL_GetError();
+    SDL_Quit();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver != nullptr ? driver : "";
+  if (name.empty() || name == "offscreen" || name == "dummy") {
+    why_not = name.empty() ? std::string("no video driver")
+                           : "only the " + std::string(name) + " video driver";
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<WindowPresenter>(vga, mouse, keyboard);
+}
+
+}  // namespace gudgeon
