@@ -1,7 +1,5 @@
 #include "driver/launch.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -34,19 +32,21 @@ bool desktop_named() {
 
 int launch() {
   install_exit_signals();
-  ConsoleInput console(STDIN_FILENO);
+  ConsoleInput console(standard_input_fd);
   std::istream in(&console);
 
   const std::unique_ptr<TerminalScreen> terminal_screen =
-      TerminalScreen::open(STDOUT_FILENO, std::cout);
+      TerminalScreen::open(standard_output_fd, std::cout);
   DetachedTextScreen detached_screen;
   TextScreen& text_screen =
       terminal_screen ? static_cast<TextScreen&>(*terminal_screen) : detached_screen;
-  const std::unique_ptr<TerminalKeys> terminal_keys = TerminalKeys::open(STDIN_FILENO);
+  const std::unique_ptr<TerminalKeys> terminal_keys = TerminalKeys::open(standard_input_fd);
 
   Vga vga;
   MouseDriver mouse;
-  ConsoleKeyboard keyboard(console, EndOfInput::escape);
+  ConsoleKeyboard keyboard(
+      console, EndOfInput::escape,
+      is_terminal(standard_input_fd) ? KeySequences::terminal : KeySequences::bytes);
   // Connected before the first prompt, so that the window opens quickly after the last.
   std::string why_not;
   const std::unique_ptr<Presenter> window =

@@ -135,6 +135,10 @@ void install_stop_handler() {
 
 }  // namespace
 
+bool is_terminal(int fd) {
+  return isatty(fd) == 1;
+}
+
 std::unique_ptr<TerminalScreen> TerminalScreen::open(int output_fd, std::ostream& out) {
   if (!isatty(output_fd))
     return nullptr;

@@ -12,6 +12,11 @@
 
 namespace gudgeon {
 
+inline constexpr int standard_input_fd = 0;
+inline constexpr int standard_output_fd = 1;
+
+bool is_terminal(int fd);
+
 class TerminalScreen final : public TextScreen {
  public:
   // Null when `output_fd` is not a terminal. A terminal without an alternate screen
