@@ -113,7 +113,7 @@ class WindowPresenter final : public Presenter {
  private:
   void open_window();
   void close_window();
-  bool relayout();
+  SDL_Surface* relayout();
   void present();
   void handle(const SDL_Event& event);
   void report_failure(std::string_view what);
@@ -167,25 +167,26 @@ void WindowPresenter::close_window() {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
-bool WindowPresenter::relayout() {
+// The window surface, new after every resize, and the layout on it.
+SDL_Surface* WindowPresenter::relayout() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr) {
     report_failure("the window surface cannot be obtained");
-    return false;
+    return nullptr;
   }
   int window_width = 0;
   int window_height = 0;
   SDL_GetWindowSize(window_.get(), &window_width, &window_height);
   input_.set_layout(layout_window(surface->w, surface->h, window_width, window_height));
-  return true;
+  return surface;
 }
 
 void WindowPresenter::present() {
   presented_generation_ = vga_.generation();
   repaint_ = false;
-  if (!indexed_ || !relayout())
+  SDL_Surface* surface = indexed_ ? relayout() : nullptr;
+  if (surface == nullptr)
     return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
 
   std::array<SDL_Color, 16> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -309,8 +310,9 @@ void WindowPresenter::report_failure(std::string_view what) {
   if (failure_told_)
     return;
   failure_told_ = true;
-  std::cerr << "gudgeon: " << what << " (" << SDL_GetError()
-            << "); the plot is drawn off screen, press Esc to end the run\n"
+  const std::string_view why = SDL_GetError();
+  std::cerr << "gudgeon: " << what << (why.empty() ? "" : " (") << why << (why.empty() ? "" : ")")
+            << "; the plot is drawn off screen, press Esc to end the run\n"
             << std::flush;
 }
 

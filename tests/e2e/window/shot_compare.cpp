@@ -1,11 +1,14 @@
 // shot_compare: checks screenshots of the window against framebuffer PNGs of the simulator.
 //   shot_compare match SHOT EXPECTED [DIFF]
-//     SHOT shows EXPECTED (640x480) scaled by a whole number: every block of scale x scale
-//     screenshot pixels has the colour of its framebuffer pixel. On a mismatch, DIFF (if
-//     given) receives a 640x480 map: matching pixels grey or black, wrong ones red.
+//     SHOT shows EXPECTED (640x480) as the window lays it out: scaled by the largest whole
+//     number that fits, centred, black around it. Every block of scale x scale screenshot
+//     pixels has the colour of its framebuffer pixel, every pixel outside the image is
+//     black. On a mismatch, DIFF (if given) receives a 640x480 map: matching pixels grey or
+//     black, wrong ones red.
 //   shot_compare changes BEFORE AFTER X0 Y0 X1 Y1
 //     Two framebuffer PNGs differ inside the box (inclusive corners) and nowhere outside.
 // Exit codes: 0 yes, 1 no (with the reason on stderr), 2 unreadable input or bad usage.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -40,11 +43,22 @@ int match(const char* shot_path, const char* expected_path, const char* diff_pat
     std::cerr << "shot_compare: " << expected_path << " is not a 640x480 framebuffer image\n";
     return 2;
   }
-  const int scale = shot.width / width_px;
-  if (scale < 1 || shot.width != scale * width_px || shot.height != scale * height_px) {
+  const int scale = std::max(1, std::min(shot.width / width_px, shot.height / height_px));
+  const int left = (shot.width - scale * width_px) / 2;
+  const int top = (shot.height - scale * height_px) / 2;
+  if (left < 0 || top < 0) {
     std::cerr << "shot_compare: the screenshot is " << shot.width << "x" << shot.height
-              << ", not a whole multiple of 640x480\n";
+              << ", smaller than 640x480\n";
     return 1;
+  }
+  int bar_pixels_lit = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const bool in_image =
+          x >= left && x < left + scale * width_px && y >= top && y < top + scale * height_px;
+      if (!in_image && shot.colour_at(x, y) != Rgb8{})
+        ++bar_pixels_lit;
+    }
   }
   std::vector<std::uint8_t> diff(width_px * height_px, 0);
   int wrong = 0;
@@ -54,15 +68,16 @@ int match(const char* shot_path, const char* expected_path, const char* diff_pat
       bool same = true;
       for (int dy = 0; dy < scale && same; ++dy)
         for (int dx = 0; dx < scale && same; ++dx)
-          same = shot.colour_at(x * scale + dx, y * scale + dy) == want;
+          same = shot.colour_at(left + x * scale + dx, top + y * scale + dy) == want;
       if (!same && wrong++ == 0)
         std::cerr << "shot_compare: first wrong framebuffer pixel " << x << "," << y << '\n';
       diff[static_cast<std::size_t>(y * width_px + x)] = !same ? 2 : (want == Rgb8{} ? 0 : 1);
     }
   }
-  if (wrong == 0)
+  if (wrong == 0 && bar_pixels_lit == 0)
     return 0;
-  std::cerr << "shot_compare: " << wrong << " framebuffer pixels differ at scale " << scale << '\n';
+  std::cerr << "shot_compare: " << wrong << " framebuffer pixels differ at scale " << scale << ", "
+            << bar_pixels_lit << " pixels around the image are not black\n";
   if (diff_path != nullptr) {
     const Rgb8 palette[] = {{0, 0, 0}, {96, 96, 96}, {255, 0, 0}};
     if (gudgeon::write_indexed_png(diff_path, width_px, height_px, diff, palette) !=

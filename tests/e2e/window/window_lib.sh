@@ -19,14 +19,14 @@ running() {
   state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [[ "$state" != Z ]]
 }
 
-# start_xvfb: a display of our own; parallel tests start at different numbers and step past
-# any number that is taken. Sets DISPLAY.
+# start_xvfb [WIDTHxHEIGHT]: a display of our own (1280x1024 unless told); parallel tests
+# start at different numbers and step past any number that is taken. Sets DISPLAY.
 start_xvfb() {
-  local n tries ready=$scratch/xvfb.ready
+  local size=${1:-1280x1024} n tries ready=$scratch/xvfb.ready
   n=$((100 + ($$ % 700)))
   for ((tries = 0; tries < 100; tries++, n = 100 + (n - 99) % 800)); do
     : >"$ready"
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -displayfd 9 9>"$ready" \
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -displayfd 9 9>"$ready" \
       2>>"$scratch/xvfb.log" &
     xvfb_pid=$!
     # Ready when it has written its number; gone when the number was taken.
@@ -46,7 +46,7 @@ start_xvfb() {
 xvfb_settled() { [[ -s "$scratch/xvfb.ready" ]] || ! running "$xvfb_pid"; }
 
 # start_gudgeon <dir>: the program in <dir>, its standard input a FIFO held open on fd 3
-# (answers are written with answer_all), stdout and stderr into files. Sets gudgeon_pid.
+# (answers are written with answer_defaults), stdout and stderr into files. Sets gudgeon_pid.
 start_gudgeon() {
   run_dir=$1
   mkdir -p "$run_dir"
@@ -122,6 +122,16 @@ pointer_at() {
   local x=$1 y=$2
   shift 2
   xdotool mousemove --window "$wid" "$(at_2x "$x")" "$(at_2x "$y")" "$@"
+}
+
+# pointer_on <framebuffer x> <framebuffer y>: the real pointer is over the centre of that
+# pixel of the 2x window.
+pointer_on() {
+  local X Y x y
+  eval "$(xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y)=')"
+  x=$X y=$Y
+  eval "$(xdotool getmouselocation --shell | grep -E '^(X|Y)=')"
+  ((X == x + $(at_2x "$1") && Y == y + $(at_2x "$2")))
 }
 
 # wait_for_end: waits for the program to end and leaves its exit code in gudgeon_code.

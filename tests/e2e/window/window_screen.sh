@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window against the simulator: what it shows after each kind of click equals,
-# scaled 2x, the framebuffer of a simulated run with the same inputs; the middle button
-# rings the bell; the idle program costs next to no CPU; Esc ends the run cleanly.
+# scaled 2x, the framebuffer of a simulated run with the same inputs; hiding the menu puts
+# the real pointer back where the menu appeared; the middle button rings the bell; the idle
+# program costs next to no CPU; Esc ends the run cleanly.
 # Usage: window_screen.sh GUDGEON GUDGEON_SIM SHOT_COMPARE CLOSE_WINDOW ARTIFACTS
 here=$(dirname "$0")
 source "$here/../lib.sh"
@@ -39,6 +40,8 @@ expect_screen read-out "$sim/read-out.png"
 pointer_at 400 300 click 3
 expect_change "right click: menu hidden" "$sim/read-out.png" "$sim/menu-hidden.png" "${menu_box[@]}"
 expect_screen menu-hidden "$sim/menu-hidden.png"
+# The pointer goes back to where it was when the menu appeared: the middle of the screen.
+wait_for 10 pointer_on 320 240 || fail "right click: the pointer is not back at 320,240"
 
 pointer_at 400 300 click 3
 expect_change "right click: menu shown" "$sim/menu-hidden.png" "$sim/menu-shown.png" "${menu_box[@]}"
@@ -47,6 +50,7 @@ expect_screen menu-shown "$sim/menu-shown.png"
 pointer_at 50 20 click 1
 expect_change "menu row 2: menu hidden" "$sim/menu-shown.png" "$sim/menu-row-2.png" "${menu_box[@]}"
 expect_screen menu-row-2 "$sim/menu-row-2.png"
+wait_for 10 pointer_on 400 300 || fail "menu row 2: the pointer is not back at 400,300"
 
 pointer_at 400 300 click 2
 has_bell() { grep -q $'\a' "$scratch/run/stdout"; }
@@ -56,12 +60,12 @@ expect_screen after-bell "$sim/after-bell.png"
 # Measured and printed, not judged: the bound only catches a program that spins.
 ticks_per_second=$(getconf CLK_TCK)
 before=$(cpu_ticks "$gudgeon_pid")
-SECONDS_IDLE=3
-sleep "$SECONDS_IDLE"
+idle_seconds=3
+sleep "$idle_seconds"
 after=$(cpu_ticks "$gudgeon_pid")
 idle=$((after - before))
-echo "idle CPU over ${SECONDS_IDLE} s: $idle ticks of 1/$ticks_per_second s"
-((idle < ticks_per_second)) || fail "idle: $idle ticks in ${SECONDS_IDLE} s, a CPU second or more"
+echo "idle CPU over ${idle_seconds} s: $idle ticks of 1/$ticks_per_second s"
+((idle < ticks_per_second)) || fail "idle: $idle ticks in ${idle_seconds} s, a CPU second or more"
 
 xdotool keydown --window "$wid" Escape
 expect_clean_end "Esc after the clicks" $'\a'
