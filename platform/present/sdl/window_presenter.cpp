@@ -132,6 +132,7 @@ class WindowPresenter final : public Presenter {
 };
 
 void WindowPresenter::open_window() {
+  SDL_ClearError();  // so that a failure reports its own reason, not an older one
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
@@ -184,6 +185,7 @@ SDL_Surface* WindowPresenter::relayout() {
 void WindowPresenter::present() {
   presented_generation_ = vga_.generation();
   repaint_ = false;
+  SDL_ClearError();
   SDL_Surface* surface = indexed_ ? relayout() : nullptr;
   if (surface == nullptr)
     return;
