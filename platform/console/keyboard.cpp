@@ -30,6 +30,10 @@ int ConsoleKeyboard::read_key() {
   return input_.at_end() && end_of_input_ == EndOfInput::escape ? escape_key : -1;
 }
 
+int ConsoleKeyboard::wait_descriptor() const {
+  return input_.at_end() ? -1 : input_.fd();
+}
+
 // The bytes of one key arrive together; a person cannot type the next key this fast.
 bool ConsoleKeyboard::next_byte_within_moment() {
   constexpr std::chrono::milliseconds moment{25};

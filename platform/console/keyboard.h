@@ -42,6 +42,8 @@ class ConsoleKeyboard final : public Keyboard {
   void set_end_of_input(EndOfInput end_of_input) { end_of_input_ = end_of_input; }
   bool key_waiting() override;
   int read_key() override;
+  // The descriptor a wait for keys must wake on; -1 once standard input has ended.
+  int wait_descriptor() const;
 
  private:
   bool next_byte_within_moment();

@@ -37,9 +37,10 @@ class MouseHost {
 
 class MouseDriver {
  public:
-  // A read that finds nothing new after one that found nothing either waits this long
-  // on the host, so that a polling loop sleeps instead of spinning.
-  static constexpr std::chrono::milliseconds idle_read_wait{10};
+  // A read that finds nothing new after one that found nothing either waits up to this
+  // long on the host, so that a polling loop sleeps instead of spinning; the hosts wake as
+  // soon as input arrives, so the length costs no response time.
+  static constexpr std::chrono::milliseconds idle_read_wait{50};
 
   explicit MouseDriver(MouseHost* host = nullptr) : host_(host) {}
   void set_host(MouseHost* host) { host_ = host; }

@@ -1,6 +1,8 @@
 #include "platform/present/sdl/window_presenter.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -21,9 +23,9 @@ namespace {
 
 constexpr char window_title[] = "gudgeon";
 
-// Standard input is a source of console keys that SDL cannot wait on, so no wait may
-// keep a key typed there from being seen for longer than this.
-constexpr std::chrono::milliseconds longest_event_wait{10};
+// Without an X connection to wait on (Wayland), the wait sleeps in steps this short, so
+// that neither events nor keys typed on standard input wait longer than this.
+constexpr std::chrono::milliseconds longest_blind_wait{10};
 
 bool is_set(const char* variable) {
   const char* value = std::getenv(variable);
@@ -113,6 +115,7 @@ class WindowPresenter final : public Presenter {
  private:
   void open_window();
   void close_window();
+  void wait_until_input(std::chrono::milliseconds timeout);
   SDL_Surface* relayout();
   void present();
   void handle(const SDL_Event& event);
@@ -126,6 +129,8 @@ class WindowPresenter final : public Presenter {
   SurfaceHandle indexed_;    // the framebuffer's indices with the palette, as SDL sees them
   SurfaceHandle converted_;  // the same in the window surface's format, not yet scaled
   std::optional<std::uint64_t> presented_generation_;
+  // The window's X connection, on which a wait blocks together with standard input.
+  Display* x11_display_ = nullptr;
   bool repaint_ = false;
   bool cursor_visible_ = false;
   bool failure_told_ = false;
@@ -147,6 +152,10 @@ void WindowPresenter::open_window() {
     return;
   }
   SDL_SetWindowMinimumSize(window_.get(), graphics_width_px, graphics_height_px);
+  SDL_SysWMinfo system{};
+  SDL_VERSION(&system.version);
+  if (SDL_GetWindowWMInfo(window_.get(), &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11)
+    x11_display_ = system.info.x11.display;
   if (!indexed_) {
     indexed_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px, 8,
                                                   SDL_PIXELFORMAT_INDEX8));
@@ -160,6 +169,7 @@ void WindowPresenter::open_window() {
 }
 
 void WindowPresenter::close_window() {
+  x11_display_ = nullptr;
   converted_.reset();
   window_.reset();
   presented_generation_.reset();
@@ -250,11 +260,7 @@ void WindowPresenter::wait_for_input(std::chrono::milliseconds timeout) {
   SDL_Event event;
   bool got = SDL_PollEvent(&event) == 1;
   if (!got && timeout.count() > 0) {
-    // Not SDL_WaitEventTimeout: while it blocks with a window open, SDL 2.26 answers every
-    // event with a wake-up message to the window over a second X connection, and when the
-    // window is destroyed right after (a click that ends the run) that message can reach
-    // the server late and make Xlib end the process with a BadWindow error.
-    SDL_Delay(static_cast<Uint32>(std::min(timeout, longest_event_wait).count()));
+    wait_until_input(timeout);
     got = SDL_PollEvent(&event) == 1;
   }
   while (got) {
@@ -263,6 +269,27 @@ void WindowPresenter::wait_for_input(std::chrono::milliseconds timeout) {
   }
   if (window_ && repaint_)
     present();
+}
+
+// Not SDL_WaitEventTimeout: while it blocks with a window open, SDL 2.26 answers every
+// event with a wake-up message to the window over a second X connection, and when the
+// window is destroyed right after (a click that ends the run) that message can reach the
+// server late and make Xlib end the process with a BadWindow error. Nor can SDL wake on
+// standard input. So the wait is one poll on the X connection and standard input.
+void WindowPresenter::wait_until_input(std::chrono::milliseconds timeout) {
+  if (keyboard_.key_waiting())
+    return;
+  if (x11_display_ == nullptr) {
+    SDL_Delay(static_cast<Uint32>(std::min(timeout, longest_blind_wait).count()));
+    return;
+  }
+  // Requests still buffered go out first, and events Xlib has already read count too.
+  if (XPending(x11_display_) > 0)
+    return;
+  std::array<pollfd, 2> sources{
+      {{ConnectionNumber(x11_display_), POLLIN, 0}, {keyboard_.wait_descriptor(), POLLIN, 0}}};
+  const nfds_t count = sources[1].fd >= 0 ? 2 : 1;
+  poll(sources.data(), count, static_cast<int>(timeout.count()));
 }
 
 void WindowPresenter::handle(const SDL_Event& event) {
