@@ -14,14 +14,14 @@ namespace gudgeon {
 namespace {
 
 template <typename Floating>
-std::int16_t search_precision(Floating value, std::string_view specification) {
+std::int16_t search_precision(Floating value, std::string_view conversion) {
   constexpr bool is_float = std::is_same_v<Floating, float>;
-  assert(specification_kind(specification) == (is_float ? kind_float : kind_double));
-  const std::size_t letter_at = conversion_letter_position(specification);
+  assert(conversion_kind(conversion) == (is_float ? kind_float : kind_double));
+  const std::size_t letter_at = conversion_letter_position(conversion);
   if (letter_at == std::string_view::npos) {
     return max_precision;
   }
-  const char letter = specification[letter_at];
+  const char letter = conversion[letter_at];
   for (int precision = 0; precision < max_precision; ++precision) {
     // Design decision: the text is as long as the value needs ("%.0f" of 1e300 is 301
     // digits), never cut to a fixed buffer.
@@ -39,12 +39,12 @@ std::int16_t search_precision(Floating value, std::string_view specification) {
 
 }  // namespace
 
-std::int16_t precision_needed(float value, std::string_view specification) {
-  return search_precision(value, specification);
+std::int16_t precision_needed(float value, std::string_view conversion) {
+  return search_precision(value, conversion);
 }
 
-std::int16_t precision_needed(double value, std::string_view specification) {
-  return search_precision(value, specification);
+std::int16_t precision_needed(double value, std::string_view conversion) {
+  return search_precision(value, conversion);
 }
 
 }  // namespace gudgeon

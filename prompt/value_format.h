@@ -1,6 +1,6 @@
 // Every printf-family conversion of the prompt routines runs here. A caller's format is
 // handed to the C library only after check_format accepted it for the argument actually
-// passed, so no specification text can reach undefined behaviour; results of any length
+// passed, so no conversion text can reach undefined behaviour; results of any length
 // come back whole.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Value kinds of the prompt family and type-safe references to the caller's variable.
 // ValueRef lists one alternative per kind in kind-code order, so a reference's index is
-// the code that cf gives its specification. A TextBuffer holds a whole input line: 39
+// the code that cf gives its conversion. A TextBuffer holds a whole input line: 39
 // characters and the terminating NUL.
 #pragma once
 
@@ -14,7 +14,7 @@
 
 namespace gudgeon {
 
-// Kind codes as cf returns them; negative codes mark an unusable specification.
+// Kind codes as cf returns them; negative codes mark an unusable conversion.
 inline constexpr std::int8_t kind_character = 0;
 inline constexpr std::int8_t kind_text = 1;
 inline constexpr std::int8_t kind_int8 = 2;

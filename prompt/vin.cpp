@@ -77,11 +77,11 @@ void ask_text(std::istream& in, std::ostream& out, TextBuffer& text) {
 }  // namespace
 
 void vin(std::istream& in, std::ostream& out, std::string_view label, ValueRef destination,
-         std::string_view specification, double default_value, std::string_view unit) {
+         std::string_view conversion, double default_value, std::string_view unit) {
   out << label << " [";
   // Design decision: a unit of any length is shown whole.
   const std::string tail = unit.empty() ? std::string("] ? ") : " " + std::string(unit) + "] ? ";
-  const std::int8_t kind = cf(out, specification);
+  const std::int8_t kind = cf(out, conversion);
   if (kind < 0) {
     out << "VIN ERROR\n";
     return;
@@ -95,7 +95,7 @@ void vin(std::istream& in, std::ostream& out, std::string_view label, ValueRef d
         } else {
           // The value shown in the brackets is the very value an unconverted line stores.
           const Value shown = converted_default<Value>(default_value);
-          vpr(out, "", &shown, specification);
+          vpr(out, "", &shown, conversion);
           out << tail;
           *variable = converted_line<Value>(read_line(in, out)).value_or(shown);
         }

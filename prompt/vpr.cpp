@@ -20,11 +20,10 @@ bool contains(std::string_view text, char c) {
   return text.find(c) != std::string_view::npos;
 }
 
-// Integer and text kinds use the caller's format, or "%" before the specification, so
+// Integer and text kinds use the caller's format, or "%" before the conversion, so
 // that "5d" keeps its width of 5.
-std::string whole_format(std::string_view specification) {
-  return contains(specification, '%') ? std::string(specification)
-                                      : "%" + std::string(specification);
+std::string whole_format(std::string_view conversion) {
+  return contains(conversion, '%') ? std::string(conversion) : "%" + std::string(conversion);
 }
 
 template <typename Integer>
@@ -40,11 +39,11 @@ IntegerArgument integer_argument(Integer value) {
 }
 
 template <typename Floating>
-std::optional<std::string> floating_text(Floating value, std::string_view specification) {
+std::optional<std::string> floating_text(Floating value, std::string_view conversion) {
   std::string text;
   std::string tail;
-  if (contains(specification, '%')) {
-    const std::optional<CheckedFormat> format = check_format(specification, ArgumentType::floating);
+  if (contains(conversion, '%')) {
+    const std::optional<CheckedFormat> format = check_format(conversion, ArgumentType::floating);
     if (!format) {
       return std::nullopt;
     }
@@ -54,17 +53,17 @@ std::optional<std::string> floating_text(Floating value, std::string_view specif
     // it goes, like its width and flags.
     tail = format->after;
   } else {
-    const std::size_t letter_at = conversion_letter_position(specification);
+    const std::size_t letter_at = conversion_letter_position(conversion);
     if (letter_at == std::string_view::npos) {
       return std::nullopt;  // only a reference of the wrong kind comes here
     }
     // Whatever stands before the letter (a width, a precision, l, h) gives way to the
     // precision the value needs; the text after it is kept. The format is never built as
     // text, so a suffix of any length is safe.
-    tail = specification.substr(letter_at + 1);
-    text = format_with_precision(specification[letter_at], precision_needed(value, specification),
-                                 value) +
-           tail;
+    tail = conversion.substr(letter_at + 1);
+    text =
+        format_with_precision(conversion[letter_at], precision_needed(value, conversion), value) +
+        tail;
   }
   // Design decision: infinities and NaN keep their conventional text, even when a suffix
   // holds an "e"; they have no power of ten.
@@ -75,22 +74,22 @@ std::optional<std::string> floating_text(Floating value, std::string_view specif
 }
 
 // nullopt when the format cannot be handed to the C library for this value.
-std::optional<std::string> value_text(ConstValueRef value, std::string_view specification) {
+std::optional<std::string> value_text(ConstValueRef value, std::string_view conversion) {
   return std::visit(
-      [specification](const auto* pointer) -> std::optional<std::string> {
+      [conversion](const auto* pointer) -> std::optional<std::string> {
         using Value = std::remove_cv_t<std::remove_pointer_t<decltype(pointer)>>;
         if constexpr (std::is_same_v<Value, TextBuffer>) {
           const std::optional<CheckedFormat> format =
-              check_format(whole_format(specification), ArgumentType::text);
+              check_format(whole_format(conversion), ArgumentType::text);
           if (!format) {
             return std::nullopt;
           }
           return format_text(*format, text_of(*pointer));
         } else if constexpr (std::is_floating_point_v<Value>) {
-          return floating_text(*pointer, specification);
+          return floating_text(*pointer, conversion);
         } else {
           const std::optional<CheckedFormat> format =
-              check_format(whole_format(specification), ArgumentType::integer);
+              check_format(whole_format(conversion), ArgumentType::integer);
           if (!format) {
             return std::nullopt;
           }
@@ -103,8 +102,8 @@ std::optional<std::string> value_text(ConstValueRef value, std::string_view spec
 }  // namespace
 
 void vpr(std::ostream& out, std::string_view label, ConstValueRef value,
-         std::string_view specification) {
-  const std::int8_t kind = cf(out, specification);
+         std::string_view conversion) {
+  const std::int8_t kind = cf(out, conversion);
   if (kind < 0) {
     out << "vpr ERROR\n";
     return;
@@ -112,8 +111,8 @@ void vpr(std::ostream& out, std::string_view label, ConstValueRef value,
   assert(refers_to_kind(value, kind));
   // Design decision: a format that the C library could not be given safely (a second
   // conversion, "*", "%n", a letter of another kind, as "lf cm" for a character) is as
-  // unusable as a specification that cf refuses.
-  std::optional<std::string> text = value_text(value, specification);
+  // unusable as a conversion that cf refuses.
+  std::optional<std::string> text = value_text(value, conversion);
   if (!text) {
     out << "vpr ERROR\n";
     return;
@@ -126,7 +125,7 @@ void vpr(std::ostream& out, std::string_view label, ConstValueRef value,
     out << label << " = ";
   }
   out << *text;
-  if (contains(specification, '\n') && !contains(*text, '\n')) {
+  if (contains(conversion, '\n') && !contains(*text, '\n')) {
     out << '\n';
   }
 }

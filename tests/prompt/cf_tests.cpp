@@ -11,11 +11,11 @@ namespace gudgeon {
 namespace {
 
 struct KindCase {
-  std::string_view specification;
+  std::string_view conversion;
   int kind;
 };
 
-TEST(Cf, ClassifiesEverySpecificationOfTheKindTable) {
+TEST(Cf, ClassifiesEveryConversionOfTheKindTable) {
   const std::vector<KindCase> cases = {
       {"c", 0},   {"%5c", 0}, {"s", 1},  {"%-10s", 1},  {"hd", 2},  {"hi", 2},    {"hu", 3},
       {"d", 4},   {"i", 4},   {"u", 5},  {"ld", 6},     {"li", 6},  {"Ld", 6},    {"lu", 7},
@@ -25,10 +25,10 @@ TEST(Cf, ClassifiesEverySpecificationOfTheKindTable) {
       {"x", -1},  {"%x", -1}, {"", -1},  {"h", -3},     {"hl", -1},
   };
   for (const KindCase& c : cases) {
-    SCOPED_TRACE("specification \"" + std::string(c.specification) + "\"");
+    SCOPED_TRACE("conversion \"" + std::string(c.conversion) + "\"");
     std::ostringstream out;
-    EXPECT_EQ(cf(out, c.specification), c.kind);
-    EXPECT_EQ(specification_kind(c.specification), c.kind);
+    EXPECT_EQ(cf(out, c.conversion), c.kind);
+    EXPECT_EQ(conversion_kind(c.conversion), c.kind);
     EXPECT_EQ(out.str(), c.kind < 0 ? "cf ERROR\n" : "");
   }
 }
@@ -36,10 +36,10 @@ TEST(Cf, ClassifiesEverySpecificationOfTheKindTable) {
 TEST(Cf, CountsCharactersWhereverTheyStandNotTheirOrder) {
   // A c anywhere wins, even behind a complete floating format; an l before or after the
   // letter widens alike.
-  EXPECT_EQ(specification_kind("%8.3lf c"), kind_character);
-  EXPECT_EQ(specification_kind("fl"), kind_double);
-  EXPECT_EQ(specification_kind("du h"), kind_uint8);
-  EXPECT_EQ(specification_kind("deg"), kind_float);
+  EXPECT_EQ(conversion_kind("%8.3lf c"), kind_character);
+  EXPECT_EQ(conversion_kind("fl"), kind_double);
+  EXPECT_EQ(conversion_kind("du h"), kind_uint8);
+  EXPECT_EQ(conversion_kind("deg"), kind_float);
 }
 
 TEST(Cf, ReportsEveryUnusableCallOnItsOwnLine) {
@@ -55,9 +55,9 @@ TEST(Cf, TakesTheFirstFloatingLetterAsTheConversionLetter) {
       {"lf", 1},    {"Le", 1}, {"lg", 1}, {"%8.3lf", 5}, {"lf kg", 1},
       {"kg lf", 1}, {"dg", 1}, {"G", 0},  {"E", 0},
   };
-  for (const auto& [specification, position] : cases) {
-    SCOPED_TRACE(std::string(specification));
-    EXPECT_EQ(conversion_letter_position(specification), position);
+  for (const auto& [conversion, position] : cases) {
+    SCOPED_TRACE(std::string(conversion));
+    EXPECT_EQ(conversion_letter_position(conversion), position);
   }
   EXPECT_EQ(conversion_letter_position("ld"), std::string_view::npos);
   EXPECT_EQ(conversion_letter_position(""), std::string_view::npos);

@@ -12,7 +12,7 @@ namespace {
 
 struct DoubleCase {
   double value;
-  std::string_view specification;
+  std::string_view conversion;
   int precision;
 };
 
@@ -33,8 +33,8 @@ TEST(PrecisionNeeded, FindsTheFewestDigitsThatReadBackWithinTolerance) {
       {2.4, "le", 1},
   };
   for (const DoubleCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.value) + " with \"" + std::string(c.specification) + "\"");
-    EXPECT_EQ(precision_needed(c.value, c.specification), c.precision);
+    SCOPED_TRACE(std::to_string(c.value) + " with \"" + std::string(c.conversion) + "\"");
+    EXPECT_EQ(precision_needed(c.value, c.conversion), c.precision);
   }
 }
 
@@ -45,7 +45,7 @@ TEST(PrecisionNeeded, ComparesAFloatAsAFloat) {
   EXPECT_EQ(precision_needed(0.3f, "e"), 0);
 }
 
-TEST(PrecisionNeeded, UsesOnlyTheConversionLetterOfTheSpecification) {
+TEST(PrecisionNeeded, UsesOnlyTheConversionLetterOfTheConversion) {
   EXPECT_EQ(precision_needed(2.4, "%8.3lf"), precision_needed(2.4, "lf"));
   EXPECT_EQ(precision_needed(2.4, "lf kg"), 1);
   EXPECT_EQ(precision_needed(2.4, "Lg"), 2);

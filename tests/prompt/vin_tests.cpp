@@ -49,12 +49,12 @@ struct Answer {
   AnyValue stored;
 };
 
-Answer ask(std::string_view label, AnyValue variable, std::string_view specification,
+Answer ask(std::string_view label, AnyValue variable, std::string_view conversion,
            double default_value, std::string_view unit, std::string_view typed) {
   std::istringstream in{std::string(typed)};
   std::ostringstream out;
   const ValueRef destination = std::visit([](auto& held) -> ValueRef { return &held; }, variable);
-  vin(in, out, label, destination, specification, default_value, unit);
+  vin(in, out, label, destination, conversion, default_value, unit);
   return {out.str(), variable};
 }
 
@@ -117,7 +117,7 @@ TEST(Vin, ShowsAUnitOfAnyLengthWhole) {
 }
 
 struct KindCase {
-  std::string_view specification;
+  std::string_view conversion;
   double default_value;
   std::string_view typed;
   std::string_view shown;  // what follows "v ["
@@ -146,9 +146,9 @@ TEST(Vin, ConvertsDefaultAndLineIntoTheVariablesKind) {
       {"%8.3lf", 2.4, "", "   2.400] ? ", 2.4},
   };
   for (const KindCase& c : cases) {
-    SCOPED_TRACE("\"" + std::string(c.specification) + "\" typed \"" + std::string(c.typed) + "\"");
+    SCOPED_TRACE("\"" + std::string(c.conversion) + "\" typed \"" + std::string(c.typed) + "\"");
     const Answer answer =
-        ask("v", untouched_like(c.stored), c.specification, c.default_value, "", c.typed);
+        ask("v", untouched_like(c.stored), c.conversion, c.default_value, "", c.typed);
     EXPECT_EQ(answer.console, "v [" + std::string(c.shown));
     EXPECT_EQ(answer.stored, c.stored);
   }
@@ -171,9 +171,9 @@ TEST(Vin, GivesEveryValueOutOfRangeADefinedResult) {
       {"f", 0.0, "1e39", "0] ? ", std::numeric_limits<float>::infinity()},
   };
   for (const KindCase& c : cases) {
-    SCOPED_TRACE("\"" + std::string(c.specification) + "\" typed \"" + std::string(c.typed) + "\"");
+    SCOPED_TRACE("\"" + std::string(c.conversion) + "\" typed \"" + std::string(c.typed) + "\"");
     const Answer answer =
-        ask("v", untouched_like(c.stored), c.specification, c.default_value, "", c.typed);
+        ask("v", untouched_like(c.stored), c.conversion, c.default_value, "", c.typed);
     EXPECT_EQ(answer.console, "v [" + std::string(c.shown));
     EXPECT_EQ(answer.stored, c.stored);
   }
@@ -210,7 +210,7 @@ TEST(Vin, ReadsExactlyOneWholeLinePerCall) {
   EXPECT_EQ(rest, "8");
 }
 
-TEST(Vin, ReportsAnUnusableSpecificationAndReadsNothing) {
+TEST(Vin, ReportsAnUnusableConversionAndReadsNothing) {
   std::istringstream in("42\n");
   std::ostringstream out;
   std::int16_t value = 99;

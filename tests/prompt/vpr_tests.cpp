@@ -24,26 +24,26 @@ TextBuffer text_buffer(std::string_view text) {
   return buffer;
 }
 
-std::string printed(const AnyValue& value, std::string_view specification,
+std::string printed(const AnyValue& value, std::string_view conversion,
                     std::string_view label = "") {
   std::ostringstream out;
   const ConstValueRef ref =
       std::visit([](const auto& held) -> ConstValueRef { return &held; }, value);
-  vpr(out, label, ref, specification);
+  vpr(out, label, ref, conversion);
   return out.str();
 }
 
 struct PrintCase {
   AnyValue value;
-  std::string_view specification;
+  std::string_view conversion;
   std::string_view text;
 };
 
 void expect_printed(const std::vector<PrintCase>& cases) {
   for (const PrintCase& c : cases) {
-    SCOPED_TRACE("case with \"" + std::string(c.specification) + "\" printing \"" +
+    SCOPED_TRACE("case with \"" + std::string(c.conversion) + "\" printing \"" +
                  std::string(c.text) + "\"");
-    EXPECT_EQ(printed(c.value, c.specification), c.text);
+    EXPECT_EQ(printed(c.value, c.conversion), c.text);
   }
 }
 
@@ -147,7 +147,7 @@ TEST(Vpr, ShowsLongValueTextsWhole) {
   EXPECT_EQ(printed(std::int16_t{42}, "60d"), std::string(58, ' ') + "42");
 }
 
-TEST(Vpr, EndsTheLineWhenTheSpecificationAsksForOneTheTextLacks) {
+TEST(Vpr, EndsTheLineWhenTheConversionAsksForOneTheTextLacks) {
   expect_printed({
       {2.4, "lf\n", "2.4\n"},
       {std::int16_t{5}, "d\n", "5\n"},
@@ -156,7 +156,7 @@ TEST(Vpr, EndsTheLineWhenTheSpecificationAsksForOneTheTextLacks) {
   });
 }
 
-TEST(Vpr, ReportsAnUnusableSpecificationAndPrintsNothingElse) {
+TEST(Vpr, ReportsAnUnusableConversionAndPrintsNothingElse) {
   EXPECT_EQ(printed(2.4, "x", "label"), "cf ERROR\nvpr ERROR\n");
   EXPECT_EQ(printed(2.4, "", "label"), "cf ERROR\nvpr ERROR\n");
   EXPECT_EQ(printed(2.4, "hl", "label"), "cf ERROR\nvpr ERROR\n");
