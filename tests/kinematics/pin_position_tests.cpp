@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/kinematics/step_name.h"
+
 namespace gudgeon {
 namespace {
 
-std::string step_name(double step) {
-  std::string name = "step_" + std::to_string(step);
-  for (char& c : name) {
-    if (c == '.')
-      c = '_';
-  }
-  return name;
-}
+using testing_support::step_name;
 
 constexpr bool have_x87_extended = LDBL_MANT_DIG == 64;
 

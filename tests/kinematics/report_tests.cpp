@@ -13,17 +13,12 @@
 
 #include "tests/support/temp_dir.h"
 
+#include "tests/kinematics/step_name.h"
+
 namespace gudgeon {
 namespace {
 
-std::string step_name(double step) {
-  std::string name = "step_" + std::to_string(step);
-  for (char& c : name) {
-    if (c == '.')
-      c = '_';
-  }
-  return name;
-}
+using testing_support::step_name;
 
 using testing_support::fixture;
 using testing_support::read_file;
