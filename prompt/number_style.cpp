@@ -15,7 +15,7 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// a × 10^-exponent. Design decision: below about 1e-308 the power of ten itself
+// a × 10^-exponent. Below about 1e-308 the power of ten itself
 // overflows, and only there the scaling takes two steps; everywhere else it is the single
 // product, so the mantissa's last digits stay those of that product.
 double scale_by_power_of_ten(double magnitude, int exponent) {
@@ -30,7 +30,7 @@ double scale_by_power_of_ten(double magnitude, int exponent) {
 template <typename Floating>
 std::string engineering(Floating value, std::string_view suffix) {
   assert(std::isfinite(value));
-  // Design decision: zero has no logarithm, and the search for a mantissa of at least 1
+  // Zero has no logarithm, and the search for a mantissa of at least 1
   // would never end; it shows as zero times ten to the zero.
   if (value == 0) {
     return "0 E0" + std::string(suffix);

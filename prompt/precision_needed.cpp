@@ -23,7 +23,7 @@ std::int16_t search_precision(Floating value, std::string_view conversion) {
   }
   const char letter = conversion[letter_at];
   for (int precision = 0; precision < max_precision; ++precision) {
-    // Design decision: the text is as long as the value needs ("%.0f" of 1e300 is 301
+    // The text is as long as the value needs ("%.0f" of 1e300 is 301
     // digits), never cut to a fixed buffer.
     const std::string printed = format_with_precision(letter, precision, value);
     const double read_back = std::strtod(printed.c_str(), nullptr);

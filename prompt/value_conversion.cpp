@@ -23,7 +23,7 @@ bool is_digit(char c) {
 
 std::uint32_t low_bits_toward_zero(double value, int bits) {
   assert(bits == 8 || bits == 16 || bits == 32);
-  // Design decision: no double may reach an out-of-range conversion to an integer; NaN and
+  // No double may reach an out-of-range conversion to an integer; NaN and
   // the infinities have no whole part and give 0.
   if (!std::isfinite(value)) {
     return 0;

@@ -102,7 +102,7 @@ std::string directive(const Conversion& conversion, std::string_view length_modi
   return text;
 }
 
-// Design decision: the result is measured first and comes back whole, so neither a long
+// The result is measured first and comes back whole, so neither a long
 // value text nor a long format is ever cut or overflows a fixed buffer.
 template <typename... Args>
 std::string print_to_string(const std::string& format, Args... arguments) {

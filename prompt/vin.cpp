@@ -15,7 +15,7 @@
 namespace gudgeon {
 namespace {
 
-// Design decision: the whole line is consumed, so what lies beyond the limit cannot answer
+// The whole line is consumed, so what lies beyond the limit cannot answer
 // the next prompt, but only its first characters are converted or copied. End of input
 // counts as an empty line.
 std::string read_line(std::istream& in, std::ostream& out) {
@@ -55,7 +55,7 @@ std::optional<Value> converted_line(const std::string& line) {
   } else if constexpr (std::is_same_v<Value, float>) {
     return scan_float(line);
   } else {
-    // Design decision: integers are read by the rules of "%d" and "%u" but with a defined
+    // Integers are read by the rules of "%d" and "%u" but with a defined
     // result out of range: wrapped to 16 or 32 bits, the 8-bit kinds then keep the low 8.
     const std::optional<std::uint32_t> bits = scan_integer(line);
     if (!bits) {
@@ -79,7 +79,7 @@ void ask_text(std::istream& in, std::ostream& out, TextBuffer& text) {
 void vin(std::istream& in, std::ostream& out, std::string_view label, ValueRef destination,
          std::string_view conversion, double default_value, std::string_view unit) {
   out << label << " [";
-  // Design decision: a unit of any length is shown whole.
+  // A unit of any length is shown whole.
   const std::string tail = unit.empty() ? std::string("] ? ") : " " + std::string(unit) + "] ? ";
   const std::int8_t kind = cf(out, conversion);
   if (kind < 0) {

@@ -48,7 +48,7 @@ std::optional<std::string> floating_text(Floating value, std::string_view conver
       return std::nullopt;
     }
     text = format_floating(*format, value);
-    // Design decision: in the engineering form of a caller's own format, the text after
+    // In the engineering form of a caller's own format, the text after
     // its conversion follows the exponent ("%.2le kg" gives "2.4 E0 kg"); the text before
     // it goes, like its width and flags.
     tail = format->after;
@@ -65,7 +65,7 @@ std::optional<std::string> floating_text(Floating value, std::string_view conver
         format_with_precision(conversion[letter_at], precision_needed(value, conversion), value) +
         tail;
   }
-  // Design decision: infinities and NaN keep their conventional text, even when a suffix
+  // Infinities and NaN keep their conventional text, even when a suffix
   // holds an "e"; they have no power of ten.
   if (has_exponent(text) && std::isfinite(value)) {
     text = engineering_form(value, tail);
@@ -109,7 +109,7 @@ void vpr(std::ostream& out, std::string_view label, ConstValueRef value,
     return;
   }
   assert(refers_to_kind(value, kind));
-  // Design decision: a format that the C library could not be given safely (a second
+  // A format that the C library could not be given safely (a second
   // conversion, "*", "%n", a letter of another kind, as "lf cm" for a character) is as
   // unusable as a conversion that cf refuses.
   std::optional<std::string> text = value_text(value, conversion);
