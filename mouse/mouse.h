@@ -7,6 +7,16 @@
 
 namespace gudgeon {
 
+// Mouse-driver function numbers.
+inline constexpr std::uint16_t mouse_reset = 0;
+inline constexpr std::uint16_t mouse_show_cursor = 1;
+inline constexpr std::uint16_t mouse_hide_cursor = 2;
+inline constexpr std::uint16_t mouse_read = 3;  // position and buttons
+inline constexpr std::uint16_t mouse_move_cursor = 4;
+inline constexpr std::uint16_t mouse_horizontal_range = 7;
+inline constexpr std::uint16_t mouse_vertical_range = 8;
+inline constexpr std::uint16_t mouse_mickey_ratio = 15;
+
 // Calls the driver with the function number and three arguments; keeps BX, CX and DX
 // as the driver leaves them in state.mouse.
 void mouse_call(std::uint16_t function, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx);

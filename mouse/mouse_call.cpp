@@ -15,11 +15,12 @@ void mouse_call(std::uint16_t function, std::uint16_t bx, std::uint16_t cx, std:
 void mouse_setup() {
   const auto width = static_cast<std::uint16_t>(state.display.screen_width);
   const auto height = static_cast<std::uint16_t>(state.display.screen_height);
-  mouse_call(0, 0, 0, 0);
-  mouse_call(7, 0, 0, width);
-  mouse_call(8, 0, 0, height);
-  mouse_call(15, 0, 8, 16);
-  mouse_call(4, 0, static_cast<std::uint16_t>(state.display.screen_width / 2),
+  mouse_call(mouse_reset, 0, 0, 0);
+  // The ranges end at the width and height themselves, one beyond the last pixel.
+  mouse_call(mouse_horizontal_range, 0, 0, width);
+  mouse_call(mouse_vertical_range, 0, 0, height);
+  mouse_call(mouse_mickey_ratio, 0, 8, 16);
+  mouse_call(mouse_move_cursor, 0, static_cast<std::uint16_t>(state.display.screen_width / 2),
              static_cast<std::uint16_t>(state.display.screen_height / 2));
 }
 

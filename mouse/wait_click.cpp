@@ -7,18 +7,16 @@
 namespace gudgeon {
 namespace {
 
-constexpr std::uint16_t show_cursor = 1;
-constexpr std::uint16_t read_mouse = 3;
 constexpr std::uint16_t esc_buttons = 3;
 
 }  // namespace
 
 void wait_click() {
-  mouse_call(show_cursor, 0, 0, 0);
+  mouse_call(mouse_show_cursor, 0, 0, 0);
 
   // The press: a waiting Esc read in the same cycle wins over the buttons.
   for (;;) {
-    mouse_call(read_mouse, 0, 0, 0);
+    mouse_call(mouse_read, 0, 0, 0);
     Keyboard& keyboard = machine().keyboard;
     if (keyboard.key_waiting() && keyboard.read_key() == escape_key) {
       state.click.click_buttons = esc_buttons;
@@ -31,7 +29,7 @@ void wait_click() {
   // The release: keys wait for the next click wait.
   std::uint16_t click_type = state.mouse.mouse_bx;
   do {
-    mouse_call(read_mouse, 0, 0, 0);
+    mouse_call(mouse_read, 0, 0, 0);
     click_type = keep_larger_state(click_type, state.mouse.mouse_bx);
   } while (state.mouse.mouse_bx != 0);
 
