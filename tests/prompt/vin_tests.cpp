@@ -13,20 +13,15 @@
 #include <variant>
 #include <vector>
 
+#include "tests/prompt/any_value.h"
+
 namespace gudgeon {
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// A variable of any kind, alternatives in kind order like ValueRef.
-using AnyValue = std::variant<char, TextBuffer, std::int8_t, std::uint8_t, std::int16_t,
-                              std::uint16_t, std::int32_t, std::uint32_t, float, double>;
-
-TextBuffer text_buffer(std::string_view text) {
-  TextBuffer buffer{};
-  std::memcpy(buffer.data(), text.data(), text.size());
-  return buffer;
-}
+using testing_support::AnyValue;
+using testing_support::text_buffer;
 
 // A value no case expects, so a variable left alone is told from one that was written.
 AnyValue untouched_like(const AnyValue& kind_of) {
@@ -124,6 +119,17 @@ struct KindCase {
   AnyValue stored;
 };
 
+// Each case asked with the label "v": the brackets as shown and the value stored.
+void expect_answers(const std::vector<KindCase>& cases) {
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE("\"" + std::string(c.conversion) + "\" typed \"" + std::string(c.typed) + "\"");
+    const Answer answer =
+        ask("v", untouched_like(c.stored), c.conversion, c.default_value, "", c.typed);
+    EXPECT_EQ(answer.console, "v [" + std::string(c.shown));
+    EXPECT_EQ(answer.stored, c.stored);
+  }
+}
+
 TEST(Vin, ConvertsDefaultAndLineIntoTheVariablesKind) {
   const std::vector<KindCase> cases = {
       {"d", 7.9, "", "7] ? ", std::int16_t{7}},
@@ -145,13 +151,7 @@ TEST(Vin, ConvertsDefaultAndLineIntoTheVariablesKind) {
       {"f", 2.4, "0.1", "2.4] ? ", 0.1f},
       {"%8.3lf", 2.4, "", "   2.400] ? ", 2.4},
   };
-  for (const KindCase& c : cases) {
-    SCOPED_TRACE("\"" + std::string(c.conversion) + "\" typed \"" + std::string(c.typed) + "\"");
-    const Answer answer =
-        ask("v", untouched_like(c.stored), c.conversion, c.default_value, "", c.typed);
-    EXPECT_EQ(answer.console, "v [" + std::string(c.shown));
-    EXPECT_EQ(answer.stored, c.stored);
-  }
+  expect_answers(cases);
 }
 
 TEST(Vin, GivesEveryValueOutOfRangeADefinedResult) {
@@ -170,13 +170,7 @@ TEST(Vin, GivesEveryValueOutOfRangeADefinedResult) {
       {"f", 1e300, "", "inf] ? ", std::numeric_limits<float>::infinity()},
       {"f", 0.0, "1e39", "0] ? ", std::numeric_limits<float>::infinity()},
   };
-  for (const KindCase& c : cases) {
-    SCOPED_TRACE("\"" + std::string(c.conversion) + "\" typed \"" + std::string(c.typed) + "\"");
-    const Answer answer =
-        ask("v", untouched_like(c.stored), c.conversion, c.default_value, "", c.typed);
-    EXPECT_EQ(answer.console, "v [" + std::string(c.shown));
-    EXPECT_EQ(answer.stored, c.stored);
-  }
+  expect_answers(cases);
 }
 
 TEST(Vin, ShowsATextInTheBracketsAndReplacesItOnlyByALine) {

@@ -11,18 +11,13 @@
 #include <variant>
 #include <vector>
 
+#include "tests/prompt/any_value.h"
+
 namespace gudgeon {
 namespace {
 
-// A value of any kind, alternatives in kind order like ConstValueRef.
-using AnyValue = std::variant<char, TextBuffer, std::int8_t, std::uint8_t, std::int16_t,
-                              std::uint16_t, std::int32_t, std::uint32_t, float, double>;
-
-TextBuffer text_buffer(std::string_view text) {
-  TextBuffer buffer{};
-  std::memcpy(buffer.data(), text.data(), text.size());
-  return buffer;
-}
+using testing_support::AnyValue;
+using testing_support::text_buffer;
 
 std::string printed(const AnyValue& value, std::string_view conversion,
                     std::string_view label = "") {
