@@ -57,15 +57,22 @@ void Sweep(benchmark::State& bench) {
 }
 BENCHMARK(Sweep)->Arg(1)->Arg(1000);  // steps of 1 and 0.001 degrees
 
+class DiscardingSink final : public ByteSink {
+ public:
+  bool write(std::string_view bytes) override {
+    benchmark::DoNotOptimize(bytes.data());
+    return true;
+  }
+};
+
 void ReportFormatting(benchmark::State& bench) {
   const Parameters p{2.4, 0.6, step_of(bench)};
   SweepState sweep;
   std::ostringstream err;
-  std::FILE* sink = std::fopen("/dev/null", "wb");
+  DiscardingSink sink;
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(write_report_content(sink, p, sweep, err));
+    benchmark::DoNotOptimize(format_report(sink, p, sweep, err));
   }
-  std::fclose(sink);
   bench.SetItemsProcessed(bench.iterations() * *sweep_step_count(p.angle_step, 10'000'000));
 }
 BENCHMARK(ReportFormatting)->Arg(1)->Arg(1000);

@@ -7,8 +7,8 @@
 #include "display/text_screen.h"
 #include "driver/click_dispatch.h"
 #include "driver/program_state.h"
+#include "driver/report_file.h"
 #include "driver/start_sequence.h"
-#include "kinematics/report.h"
 #include "mouse/mouse.h"
 #include "platform/machine.h"
 

@@ -13,6 +13,8 @@
 
 namespace gudgeon {
 
+class AtomicFile;
+
 // Typed at the three prompts; fixed for the rest of the run. Written by driver (vin).
 struct Parameters {
   double rod_length = 0.0;    // length unit; connecting rod, crank pin to gudgeon pin
@@ -91,7 +93,7 @@ struct ProgramState {
   SavedTextScreen text_screen;
   std::int16_t saved_colour = 0;      // colour in force before a colour-wrapped routine; display
   std::array<char, 80> coord_text{};  // click read-out, 79 characters at most; driver
-  std::FILE* report_file = nullptr;   // open only inside write_report; kinematics
+  AtomicFile* report_file = nullptr;  // open only inside write_report; kinematics
 };
 
 // The one instance, alive for the whole process.

@@ -1,24 +1,17 @@
-// The report file: the three parameters and one row per sweep step, written whole in one
-// pass with CR LF line ends on every platform. A report that cannot be opened, written or
-// closed is reported on the console and never passes for success.
+// The report's content: the three parameters and one row per sweep step, with CR LF line
+// ends on every platform, formatted in one pass into a byte sink. driver/report_file.h
+// puts it into the file.
 #pragma once
 
-#include <cstdio>
 #include <iosfwd>
 
 #include "driver/program_state.h"
+#include "kinematics/byte_sink.h"
 
 namespace gudgeon {
 
-enum class ReportStatus { written, open_failed, write_failed };
-
-// Writes the report to an open stream; write_failed when any write or the flush fails.
-[[nodiscard]] ReportStatus write_report_content(std::FILE* file, const Parameters& parameters,
-                                                SweepState& sweep, std::ostream& err);
-
-// Writes report_name in the current directory from the program state. On failure prints
-// "FAILED TO OPEN OUTPUT FILE: TOLM.OUT" (or "FAILED TO WRITE ...") and the bell to `out`;
-// the caller then ends the run with exit code 1.
-[[nodiscard]] ReportStatus write_report(std::ostream& out, std::ostream& err);
+// Formats the whole report into `sink`; false as soon as the sink refuses a block.
+[[nodiscard]] bool format_report(ByteSink& sink, const Parameters& parameters, SweepState& sweep,
+                                 std::ostream& err);
 
 }  // namespace gudgeon

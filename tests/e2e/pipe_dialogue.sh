@@ -61,10 +61,10 @@ expect_eq "open failure: stdout" "$dialogue""FAILED TO OPEN OUTPUT FILE: TOLM.OU
 "$'\a' "$(cat "$scratch/no-open/stdout")"
 expect_eq "open failure: exit code" 1 "$(cat "$scratch/no-open/code")"
 
-# A report that cannot be written (a full device) is a failure too.
+# A report that cannot be written (here a file-size limit of 512 bytes, with SIGXFSZ
+# ignored so that the write fails instead of killing the run) is a failure too.
 mkdir -p "$scratch/full"
-ln -s /dev/full "$scratch/full/TOLM.OUT"
-run "$scratch/full" '\n\n\n'
+(cd "$scratch/full" && trap '' XFSZ && ulimit -f 1 && printf '\n\n\n' | "$gudgeon" >stdout 2>stderr; echo $? >code)
 expect_eq "write failure: stdout" "$dialogue""FAILED TO WRITE OUTPUT FILE: TOLM.OUT
 "$'\a' "$(cat "$scratch/full/stdout")"
 expect_eq "write failure: exit code" 1 "$(cat "$scratch/full/code")"

@@ -67,11 +67,11 @@ constexpr double steps[] = {0.3, 5.0, 7.0, 13.7, 200.0};
 class ReportOracle : public testing::Test {
  protected:
   std::string report_for(double rod, double radius, double step) {
-    state = ProgramState{};
-    state.parameters = {rod, radius, step};
-    std::ostringstream out, err;
-    EXPECT_EQ(write_report(out, err), ReportStatus::written);
-    return testing_support::read_file("TOLM.OUT");
+    SweepState sweep;
+    std::ostringstream err;
+    StringSink report;
+    EXPECT_TRUE(format_report(report, Parameters{rod, radius, step}, sweep, err));
+    return report.text;
   }
   std::string expected_rows(double rod, double radius, double step) {
     std::string rows;

@@ -2,6 +2,11 @@
 // seen in the screens, the program state and the output a run leaves.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -343,10 +348,23 @@ TEST_F(Sim, TheDialogueAndTheClosingLineAreAllTheOutput) {
 }
 
 TEST_F(Sim, AReportThatCannotBeWrittenEndsWithCodeOne) {
-  std::filesystem::create_symlink("/dev/full", dir_.path() / "TOLM.OUT");
-  const RunResult r = run("key esc\n");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(out().ends_with("FAILED TO WRITE OUTPUT FILE: TOLM.OUT\n\a")) << out();
+  // A file-size limit below the report's size makes its write fail; the run is made in a
+  // child so that the limit stays there.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const rlimit limit{512, 512};
+    signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(3);
+    const RunResult r = run("key esc\n");
+    _exit(r.exit_code == 1 && out().ends_with("FAILED TO WRITE OUTPUT FILE: TOLM.OUT\n\a") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(report_written());
 }
 
 TEST(SimScript, ReportsTheLineOfAStepItCannotRead) {

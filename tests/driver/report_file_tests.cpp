@@ -1,3 +1,5 @@
+#include "driver/report_file.h"
+
 #include "kinematics/report.h"
 
 #include <gtest/gtest.h>
@@ -128,21 +130,41 @@ TEST_F(Report, ThatIsReadOnlyIsLeftUnchanged) {
   EXPECT_EQ(read_file("TOLM.OUT"), "keep me\r\n");
 }
 
-TEST_F(Report, OnAFullDeviceIsAFailureNotASuccess) {
-  std::filesystem::create_symlink("/dev/full", "TOLM.OUT");
+TEST_F(Report, ReplacesASymlinkInsteadOfWritingThroughIt) {
+  write_file("victim", "not yours\n");
+  std::filesystem::create_symlink("victim", "TOLM.OUT");
   use(2.4, 0.6, 5.0);
-  EXPECT_EQ(write_report(out_, err_), ReportStatus::write_failed);
-  EXPECT_EQ(out_.str(), "FAILED TO WRITE OUTPUT FILE: TOLM.OUT\n\a");
+  EXPECT_EQ(write_report(out_, err_), ReportStatus::written);
+  EXPECT_EQ(read_file("victim"), "not yours\n");
+  EXPECT_FALSE(std::filesystem::is_symlink("TOLM.OUT"));
+  EXPECT_EQ(report_lines().size(), 11u + 37u);
   EXPECT_EQ(state.report_file, nullptr);
 }
 
-TEST_F(Report, ContentWriteErrorsAreDetectedEvenWhenBuffered) {
-  std::FILE* full = std::fopen("/dev/full", "wb");
-  ASSERT_NE(full, nullptr);
-  use(2.4, 0.6, 0.1);
-  EXPECT_EQ(write_report_content(full, state.parameters, state.sweep, err_),
-            ReportStatus::write_failed);
-  std::fclose(full);
+// Refuses every block after the first `accepted`, like a disk that fills up.
+class FillingSink final : public ByteSink {
+ public:
+  explicit FillingSink(int accepted) : accepted_(accepted) {}
+  bool write(std::string_view bytes) override {
+    ++calls;
+    written += bytes.size();
+    return calls <= accepted_;
+  }
+  int calls = 0;
+  std::size_t written = 0;
+
+ private:
+  int accepted_;
+};
+
+TEST_F(Report, FormattingStopsAtTheFirstRefusedBlock) {
+  use(2.4, 0.6, 0.01);  // 18,001 rows: several blocks
+  FillingSink sink(1);
+  EXPECT_FALSE(format_report(sink, state.parameters, state.sweep, err_));
+  EXPECT_EQ(sink.calls, 2);
+  StringSink whole;
+  ASSERT_TRUE(format_report(whole, state.parameters, state.sweep, err_));
+  EXPECT_GT(whole.text.size(), sink.written);
 }
 
 TEST_F(Report, ShortRodWritesDomainLinesToTheErrorStreamAndStillEveryRow) {
