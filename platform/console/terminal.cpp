@@ -270,6 +270,10 @@ void install_exit_signals() {
     sigaddset(&action.sa_mask, signal_number);
   }
   for (const int signal_number : exit_signals) {
+    // Ignored at start (nohup, a background job) means the caller wants it to stay so.
+    struct sigaction found {};
+    if (sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
+      continue;
     sigaction(signal_number, &action, nullptr);
   }
   install_crash_handlers();

@@ -143,6 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"Abort", SIGABRT, Cause::abort_call, Moment::after_blocks}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
+// nohup and background jobs ignore some signals for the programs they start.
+TEST(ExitSignals, OneIgnoredAtStartStaysIgnored) {
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    install_exit_signals();
+    raise(SIGHUP);
+    raise(SIGTERM);
+    _exit(6);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM) << "SIGHUP ended it, or SIGTERM did not";
+}
+
 // Writes to a pipe whose reader has gone fail with EPIPE instead of ending the process,
 // and the output stream keeps that reason.
 TEST(OutputSignals, ABrokenPipeIsAWriteErrorNotAnEnd) {
