@@ -1,12 +1,14 @@
 #include "driver/launch.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "driver/program.h"
 #include "platform/console/console_input.h"
+#include "platform/console/console_output.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/terminal.h"
 #include "platform/console/text_screen.h"
@@ -31,12 +33,15 @@ bool desktop_named() {
 }  // namespace
 
 int launch() {
+  keep_standard_descriptors_open();
   install_exit_signals();
   ConsoleInput console(standard_input_fd);
   std::istream in(&console);
+  ConsoleOutput console_output(standard_output_fd);
+  std::ostream out(&console_output);
 
   const std::unique_ptr<TerminalScreen> terminal_screen =
-      TerminalScreen::open(standard_output_fd, std::cout);
+      TerminalScreen::open(standard_output_fd, out);
   DetachedTextScreen detached_screen;
   TextScreen& text_screen =
       terminal_screen ? static_cast<TextScreen&>(*terminal_screen) : detached_screen;
@@ -64,9 +69,17 @@ int launch() {
       terminal_keys->leave_key_mode();
   });
 
-  Machine machine{vga, mouse, keyboard, text_screen, in, std::cout, std::cerr};
+  Machine machine{vga, mouse, keyboard, text_screen, in, out, std::cerr};
   const InstalledMachine installed(machine);
-  return run_program();
+  const int code = run_program();
+  // Success means the user saw the closing line; the report is safe either way.
+  out.flush();
+  if (console_output.error_number() != 0) {
+    std::cerr << "gudgeon: standard output: " << std::strerror(console_output.error_number())
+              << '\n';
+    return 1;
+  }
+  return code;
 }
 
 }  // namespace gudgeon

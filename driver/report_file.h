@@ -10,8 +10,10 @@ namespace gudgeon {
 enum class ReportStatus { written, open_failed, write_failed };
 
 // Writes report_name in the current directory from the program state. On failure prints
-// "FAILED TO OPEN OUTPUT FILE: TOLM.OUT" (or "FAILED TO WRITE ...") and the bell to `out`;
-// the caller then ends the run with exit code 1.
+// "FAILED TO OPEN OUTPUT FILE: TOLM.OUT" (or "FAILED TO WRITE ...") and the bell to `out`
+// and the reason to `err` ("gudgeon: TOLM.OUT: No space left on device"); the caller then
+// ends the run with exit code 1. A file written in place (its folder is not writable) is
+// noted on `err`.
 [[nodiscard]] ReportStatus write_report(std::ostream& out, std::ostream& err);
 
 }  // namespace gudgeon

@@ -1,8 +1,10 @@
 #include "prompt/vin.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,18 +17,20 @@
 namespace gudgeon {
 namespace {
 
-// The whole line is consumed, so what lies beyond the limit cannot answer
-// the next prompt, but only its first characters are converted or copied. End of input
-// counts as an empty line.
+// The whole line is consumed, so what lies beyond the limit cannot answer the next
+// prompt, but only its first characters are kept: the rest is skipped as it arrives, so a
+// line of any length costs no more memory than a short one. End of input counts as an
+// empty line.
 std::string read_line(std::istream& in, std::ostream& out) {
   out.flush();
-  std::string line;
-  if (!std::getline(in, line)) {
-    line.clear();
+  std::array<char, input_line_limit + 1> kept{};
+  in.get(kept.data(), static_cast<std::streamsize>(kept.size()), '\n');
+  // gcount, not the terminator: NUL bytes typed in the line are part of it.
+  std::string line(kept.data(), static_cast<std::size_t>(in.gcount()));
+  if (in.fail() && !in.eof()) {
+    in.clear();  // an empty line: nothing taken before its end
   }
-  if (line.size() > input_line_limit) {
-    line.resize(input_line_limit);
-  }
+  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   return line;
 }
 

@@ -13,6 +13,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/file/atomic_file.h"
+
 namespace gudgeon {
 namespace {
 
@@ -93,11 +95,59 @@ std::size_t store(const std::string& bytes, std::array<char, 128>& into) {
 }
 
 constexpr int exit_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 extern "C" void on_exit_signal(int signal_number) {
+  AtomicFile::remove_unfinished();
   restore_key_modes();
   leave_alternate_screen();
   _exit(128 + signal_number);
+}
+
+// What each crash signal did before ours: the default, or a sanitizer's report.
+struct sigaction crash_previous[std::size(crash_signals)];
+
+// A crash gives the terminal back and leaves no temporary file, then ends as the signal
+// would have ended it, so the exit status and any core dump stay the signal's.
+extern "C" void on_crash_signal(int signal_number) {
+  AtomicFile::remove_unfinished();
+  restore_key_modes();
+  leave_alternate_screen();
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
+    if (crash_signals[i] != signal_number)
+      continue;
+    const bool handled = (crash_previous[i].sa_flags & SA_SIGINFO) != 0 ||
+                         (crash_previous[i].sa_handler != SIG_DFL &&
+                          crash_previous[i].sa_handler != SIG_IGN);
+    if (handled) {
+      sigaction(signal_number, &crash_previous[i], nullptr);
+    } else {
+      signal(signal_number, SIG_DFL);
+    }
+  }
+  // Blocked while this handler runs: delivered as it returns, or at once by a fault that
+  // repeats.
+  raise(signal_number);
+}
+
+// A crash from a stack overflow still needs a stack to run its handler on.
+alignas(16) char crash_stack[64 * 1024];
+
+void install_crash_handlers() {
+  stack_t stack{};
+  stack.ss_sp = crash_stack;
+  stack.ss_size = sizeof crash_stack;
+  sigaltstack(&stack, nullptr);
+  struct sigaction action {};
+  action.sa_handler = on_crash_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : exit_signals) {
+    sigaddset(&action.sa_mask, signal_number);
+  }
+  action.sa_flags = SA_ONSTACK;
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
+    sigaction(crash_signals[i], &action, &crash_previous[i]);
+  }
 }
 
 void install_stop_handler();
@@ -220,8 +270,17 @@ void install_exit_signals() {
     sigaddset(&action.sa_mask, signal_number);
   }
   for (const int signal_number : exit_signals) {
+    // Ignored at start (nohup, a background job) means the caller wants it to stay so.
+    struct sigaction found {};
+    if (sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN)
+      continue;
     sigaction(signal_number, &action, nullptr);
   }
+  install_crash_handlers();
+  // A reader that has gone, or a file-size limit, is a failed write to report, not a
+  // reason to die before the report is safe.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   install_stop_handler();
 }
 

@@ -75,7 +75,7 @@ report_refused() {
   await_graphics || return
   tmux_ send-keys -t "$pane" Escape
   await_end || return
-  expect_after_start_screen 1 "FAILED TO OPEN OUTPUT FILE: TOLM.OUT"
+  expect_after_start_screen 1 "FAILED TO OPEN OUTPUT FILE: TOLM.OUT" "gudgeon: TOLM.OUT: Is a directory"
   expect_modes_restored
 }
 
