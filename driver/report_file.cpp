@@ -3,31 +3,22 @@
 #include <memory>
 #include <ostream>
 
+#include "driver/file_sink.h"
 #include "driver/program_state.h"
 #include "kinematics/report.h"
-#include "platform/file/atomic_file.h"
 
 namespace gudgeon {
 namespace {
 
 constexpr char bell = '\a';
 
-class AtomicFileSink final : public ByteSink {
- public:
-  explicit AtomicFileSink(AtomicFile& file) : file_(file) {}
-  bool write(std::string_view bytes) override { return file_.write(bytes); }
-
- private:
-  AtomicFile& file_;
-};
-
 }  // namespace
 
-ReportStatus write_report(std::ostream& out, std::ostream& err) {
+ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name) {
   int open_error = 0;
-  const std::unique_ptr<AtomicFile> file = AtomicFile::open(report_name, open_error);
+  const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_error);
   if (!file) {
-    out << "FAILED TO OPEN OUTPUT FILE: " << report_name << '\n' << bell << std::flush;
+    out << "FAILED TO OPEN OUTPUT FILE: " << name << '\n' << bell << std::flush;
     return ReportStatus::open_failed;
   }
   state.report_file = file.get();
@@ -36,7 +27,7 @@ ReportStatus write_report(std::ostream& out, std::ostream& err) {
   state.report_file = nullptr;
   if (!committed) {
     file->discard();
-    out << "FAILED TO WRITE OUTPUT FILE: " << report_name << '\n' << bell << std::flush;
+    out << "FAILED TO WRITE OUTPUT FILE: " << name << '\n' << bell << std::flush;
     return ReportStatus::write_failed;
   }
   return ReportStatus::written;

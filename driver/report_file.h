@@ -4,14 +4,18 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
+
+#include "driver/program_state.h"
 
 namespace gudgeon {
 
 enum class ReportStatus { written, open_failed, write_failed };
 
-// Writes report_name in the current directory from the program state. On failure prints
-// "FAILED TO OPEN OUTPUT FILE: TOLM.OUT" (or "FAILED TO WRITE ...") and the bell to `out`;
+// Writes the report file `name` from the program state. On failure prints
+// "FAILED TO OPEN OUTPUT FILE: <name>" (or "FAILED TO WRITE ...") and the bell to `out`;
 // the caller then ends the run with exit code 1.
-[[nodiscard]] ReportStatus write_report(std::ostream& out, std::ostream& err);
+[[nodiscard]] ReportStatus write_report(std::ostream& out, std::ostream& err,
+                                        const std::string& name = report_name);
 
 }  // namespace gudgeon
