@@ -16,29 +16,30 @@ namespace gudgeon {
 
 const char* const usage_text =
     "Usage: gudgeon [OPTION]...\n"
-    "Compute the gudgeon pin position of an in-line slider-crank for crank angles from 0\n"
-    "to 180 degrees, plot it, and write the table to the report file TOLM.OUT.\n"
+    "Compute the gudgeon pin position of an in-line slider-crank for crank angles\n"
+    "from 0 to 180 degrees, plot it, and write the table to the report TOLM.OUT.\n"
     "\n"
     "  -l, --rod=LENGTH      connecting rod length; its prompt is skipped\n"
     "  -r, --radius=LENGTH   crank radius; its prompt is skipped\n"
     "  -s, --step=DEGREES    angular increment; its prompt is skipped\n"
-    "  -o, --output=FILE     the report goes to FILE instead of TOLM.OUT; the closing\n"
-    "                        line names FILE\n"
+    "  -o, --output=FILE     the report goes to FILE instead of TOLM.OUT; the\n"
+    "                        closing line names FILE\n"
     "      --batch           no prompts (values not given take their defaults), no\n"
-    "                        window and no graphics phase: compute, write the files,\n"
-    "                        print the closing line, exit 0\n"
-    "      --headless        the off-screen framebuffer even when a display is available\n"
+    "                        window and no graphics phase: compute, write the\n"
+    "                        files, print the closing line, exit 0\n"
+    "      --headless        the off-screen framebuffer even when a display is\n"
+    "                        available\n"
     "      --png=FILE        also save the last screen shown as a 640x480 PNG (in\n"
     "                        --batch: the first screen, the plot with its menu)\n"
-    "      --csv=FILE        also write the sweep as CSV: angle_deg, x, z, dz_dtheta,\n"
-    "                        d2z_dtheta2, rod_angle_deg\n"
-    "      --rpm=N           crank speed in rev/min: adds velocity and acceleration to\n"
-    "                        the CSV\n"
+    "      --csv=FILE        also write the sweep as CSV: angle_deg, x, z,\n"
+    "                        dz_dtheta, d2z_dtheta2, rod_angle_deg\n"
+    "      --rpm=N           crank speed in rev/min: adds velocity and\n"
+    "                        acceleration to the CSV\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
-    "Defaults: rod 2.4, radius 0.6, step 5 degrees. Exit status: 0 when every file was\n"
-    "written, 1 when one could not be, 2 for a usage error.\n";
+    "Defaults: rod 2.4, radius 0.6, step 5 degrees. Exit status: 0 when every file\n"
+    "was written, 1 when one could not be, 2 for a usage error.\n";
 
 namespace {
 
