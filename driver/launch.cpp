@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "driver/options.h"
 #include "driver/program.h"
+#include "driver/version.h"
 #include "platform/console/console_input.h"
 #include "platform/console/console_output.h"
 #include "platform/console/keyboard.h"
@@ -30,9 +32,18 @@ bool desktop_named() {
   return false;
 }
 
-}  // namespace
+// --help and --version: their text and nothing else. A text that cannot be written
+// (a closed or full standard output) is a failure, not a silent success.
+int print_and_exit(const std::string& text) {
+  std::cout << text << std::flush;
+  if (std::cout)
+    return 0;
+  std::cerr << "gudgeon: standard output: write error\n";
+  return 1;
+}
 
-int launch() {
+int run(const Options& options) {
+  const bool batch = options.mode == RunMode::batch;
   keep_standard_descriptors_open();
   install_exit_signals();
   ConsoleInput console(standard_input_fd);
@@ -40,12 +51,14 @@ int launch() {
   ConsoleOutput console_output(standard_output_fd);
   std::ostream out(&console_output);
 
+  // A batch run leaves the terminal alone: no alternate screen, no key mode.
   const std::unique_ptr<TerminalScreen> terminal_screen =
-      TerminalScreen::open(standard_output_fd, out);
+      batch ? nullptr : TerminalScreen::open(standard_output_fd, out);
   DetachedTextScreen detached_screen;
   TextScreen& text_screen =
       terminal_screen ? static_cast<TextScreen&>(*terminal_screen) : detached_screen;
-  const std::unique_ptr<TerminalKeys> terminal_keys = TerminalKeys::open(standard_input_fd);
+  const std::unique_ptr<TerminalKeys> terminal_keys =
+      batch ? nullptr : TerminalKeys::open(standard_input_fd);
 
   Vga vga;
   MouseDriver mouse;
@@ -53,12 +66,18 @@ int launch() {
       console, EndOfInput::escape,
       is_terminal(standard_input_fd) ? KeySequences::terminal : KeySequences::bytes);
   // Connected before the first prompt, so that the window opens quickly after the last.
+  // A batch run never connects to the display, so it cannot open a window by accident.
+  const bool may_open_window = !batch && options.screen == ScreenChoice::automatic;
   std::string why_not;
   const std::unique_ptr<Presenter> window =
-      desktop_named() ? open_window_presenter(vga, mouse, keyboard, why_not) : nullptr;
+      may_open_window && desktop_named() ? open_window_presenter(vga, mouse, keyboard, why_not)
+                                         : nullptr;
   if (window)
     keyboard.set_end_of_input(EndOfInput::ignored);
-  HeadlessPresenter headless(console, std::cerr, why_not);
+  const HeadlessNote note = batch                                      ? HeadlessNote::none
+                            : options.screen == ScreenChoice::headless ? HeadlessNote::chosen
+                                                                       : HeadlessNote::no_display;
+  HeadlessPresenter headless(console, std::cerr, why_not, note);
   Presenter& presenter = window ? *window : static_cast<Presenter&>(headless);
   mouse.set_host(&presenter);
   vga.set_mode_observer([&](std::int16_t mode) {
@@ -71,8 +90,8 @@ int launch() {
 
   Machine machine{vga, mouse, keyboard, text_screen, in, out, std::cerr};
   const InstalledMachine installed(machine);
-  const int code = run_program();
-  // Success means the user saw the closing line; the report is safe either way.
+  const int code = run_program(options);
+  // Success means the user saw the closing line; the files are safe either way.
   out.flush();
   if (console_output.error_number() != 0) {
     std::cerr << "gudgeon: standard output: " << std::strerror(console_output.error_number())
@@ -80,6 +99,26 @@ int launch() {
     return 1;
   }
   return code;
+}
+
+}  // namespace
+
+int launch(std::span<const char* const> arguments) {
+  // Nothing happens before the command line is known to be good: no terminal mode, no
+  // display connection, no file.
+  const ParsedOptions parsed = parse_options(arguments);
+  switch (parsed.outcome) {
+    case ParseOutcome::help:
+      return print_and_exit(usage_text);
+    case ParseOutcome::version:
+      return print_and_exit(std::string("gudgeon ") + gudgeon_version + "\n");
+    case ParseOutcome::usage_error:
+      std::cerr << "gudgeon: " << parsed.error << "\nTry 'gudgeon --help'.\n" << std::flush;
+      return 2;
+    case ParseOutcome::run:
+      break;
+  }
+  return run(parsed.options);
 }
 
 }  // namespace gudgeon

@@ -1,5 +1,7 @@
+#include <cstddef>
+
 #include "driver/launch.h"
 
-int main() {
-  return gudgeon::launch();
+int main(int argc, char** argv) {
+  return gudgeon::launch({argv, static_cast<std::size_t>(argc)});
 }

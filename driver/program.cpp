@@ -6,6 +6,7 @@
 #include "display/plot.h"
 #include "display/text_screen.h"
 #include "driver/click_dispatch.h"
+#include "driver/output_files.h"
 #include "driver/program_state.h"
 #include "driver/report_file.h"
 #include "driver/start_sequence.h"
@@ -40,23 +41,56 @@ void click_loop() {
   }
 }
 
+// The report, then the other files asked for: each is attempted, whatever became of the
+// one before, so that no failure costs the data of another file.
+int write_files(const Options& options, const ScreenCopy& screen) {
+  Machine& m = machine();
+  const bool report_written =
+      write_report(m.out, m.err, options.report_name) == ReportStatus::written;
+  bool all_written = report_written;
+  if (!options.csv_name.empty())
+    all_written = write_csv_file(options.csv_name, options.rpm, m.err) && all_written;
+  if (!options.png_name.empty())
+    all_written = write_png_file(options.png_name, screen, m.err) && all_written;
+  if (report_written)
+    m.out << "\nYour data is on: " << options.report_name << '\n' << std::flush;
+  return all_written ? 0 : 1;
+}
+
+// No dialogue and no graphics phase; the screen is drawn off screen only for its PNG.
+int run_batch(const Options& options) {
+  take_parameters(options.given);
+  ScreenCopy screen;
+  if (!options.png_name.empty()) {
+    init_display();
+    draw_plot();
+    show_menu();
+    screen = copy_screen();
+    text_mode();
+  }
+  return write_files(options, screen);
+}
+
 }  // namespace
 
-int run_program() {
+int run_program(const Options& options) {
+  if (options.mode == RunMode::batch)
+    return run_batch(options);
   Machine& m = machine();
   save_text_screen();
-  ask_parameters(m.in, m.out);
+  ask_parameters(m.in, m.out, options.given);
   init_display();
   draw_plot();
   show_menu();
   click_loop();
 
+  // The last screen shown, before text mode clears it.
+  ScreenCopy screen;
+  if (!options.png_name.empty())
+    screen = copy_screen();
   text_mode();
   restore_text_screen();
-  if (write_report(m.out, m.err) != ReportStatus::written)
-    return 1;
-  m.out << "\nYour data is on: " << report_name << '\n' << std::flush;
-  return 0;
+  return write_files(options, screen);
 }
 
 }  // namespace gudgeon

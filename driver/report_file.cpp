@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "driver/file_sink.h"
 #include "driver/program_state.h"
 #include "kinematics/report.h"
 #include "platform/file/atomic_file.h"
@@ -14,32 +15,23 @@ namespace {
 
 constexpr char bell = '\a';
 
-class AtomicFileSink final : public ByteSink {
- public:
-  explicit AtomicFileSink(AtomicFile& file) : file_(file) {}
-  bool write(std::string_view bytes) override { return file_.write(bytes); }
-
- private:
-  AtomicFile& file_;
-};
-
 // The reason, in one line: the user can act on "No space left on device".
-void explain(std::ostream& err, int error_number) {
-  err << "gudgeon: " << report_name << ": " << std::strerror(error_number) << '\n' << std::flush;
+void explain(std::ostream& err, const std::string& name, int error_number) {
+  err << "gudgeon: " << name << ": " << std::strerror(error_number) << '\n' << std::flush;
 }
 
 }  // namespace
 
-ReportStatus write_report(std::ostream& out, std::ostream& err) {
+ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name) {
   int open_error = 0;
-  const std::unique_ptr<AtomicFile> file = AtomicFile::open(report_name, open_error);
+  const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_error);
   if (!file) {
-    out << "FAILED TO OPEN OUTPUT FILE: " << report_name << '\n' << bell << std::flush;
-    explain(err, open_error);
+    out << "FAILED TO OPEN OUTPUT FILE: " << name << '\n' << bell << std::flush;
+    explain(err, name, open_error);
     return ReportStatus::open_failed;
   }
   if (file->mode() == WriteMode::in_place) {
-    err << "gudgeon: " << report_name
+    err << "gudgeon: " << name
         << ": the folder is not writable, so the file is written in place (not atomically)\n"
         << std::flush;
   }
@@ -50,8 +42,8 @@ ReportStatus write_report(std::ostream& out, std::ostream& err) {
   if (!committed) {
     const int write_error = file->error_number();
     file->discard();
-    out << "FAILED TO WRITE OUTPUT FILE: " << report_name << '\n' << bell << std::flush;
-    explain(err, write_error != 0 ? write_error : EIO);
+    out << "FAILED TO WRITE OUTPUT FILE: " << name << '\n' << bell << std::flush;
+    explain(err, name, write_error != 0 ? write_error : EIO);
     return ReportStatus::write_failed;
   }
   return ReportStatus::written;

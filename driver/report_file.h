@@ -4,16 +4,20 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
+
+#include "driver/program_state.h"
 
 namespace gudgeon {
 
 enum class ReportStatus { written, open_failed, write_failed };
 
-// Writes report_name in the current directory from the program state. On failure prints
-// "FAILED TO OPEN OUTPUT FILE: TOLM.OUT" (or "FAILED TO WRITE ...") and the bell to `out`
+// Writes the report file `name` from the program state. On failure prints
+// "FAILED TO OPEN OUTPUT FILE: <name>" (or "FAILED TO WRITE ...") and the bell to `out`
 // and the reason to `err` ("gudgeon: TOLM.OUT: No space left on device"); the caller then
 // ends the run with exit code 1. A file written in place (its folder is not writable) is
 // noted on `err`.
-[[nodiscard]] ReportStatus write_report(std::ostream& out, std::ostream& err);
+[[nodiscard]] ReportStatus write_report(std::ostream& out, std::ostream& err,
+                                        const std::string& name = report_name);
 
 }  // namespace gudgeon

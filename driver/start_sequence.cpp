@@ -8,21 +8,34 @@
 
 namespace gudgeon {
 
-void ask_parameters(std::istream& in, std::ostream& out) {
+void ask_parameters(std::istream& in, std::ostream& out, const GivenParameters& given) {
   Parameters& p = state.parameters;
-  out << "Units of measurement don't matter but must be consistent\n";
-  vin(in, out, "Connecting rod length", &p.rod_length, "lf", 2.4, "");
-  out << "Radius measured from crank center to connecting rod driver center\n";
-  vin(in, out, "Crank radius", &p.crank_radius, "lf", 0.6, "");
+  take_parameters(given);
+  if (!given.rod_length || !given.crank_radius || !given.angle_step)
+    out << "Units of measurement don't matter but must be consistent\n";
+  if (!given.rod_length)
+    vin(in, out, "Connecting rod length", &p.rod_length, "lf", default_rod_length, "");
+  if (!given.crank_radius) {
+    out << "Radius measured from crank center to connecting rod driver center\n";
+    vin(in, out, "Crank radius", &p.crank_radius, "lf", default_crank_radius, "");
+  }
   // A step that is not positive, or too small to reach 180, would never finish the sweep.
-  // The end of input gives the default, so this loop always ends.
-  for (;;) {
-    vin(in, out, "Angular increment", &p.angle_step, "lf", 5.0, "deg");
+  // The end of input gives the default, so this loop always ends. A given step has
+  // already passed the same test.
+  while (!given.angle_step) {
+    vin(in, out, "Angular increment", &p.angle_step, "lf", default_angle_step, "deg");
     if (sweep_step_count(p.angle_step, max_sweep_steps))
       break;
     out << "The angular increment must be a positive number of degrees that reaches 180 in at "
            "most 10,000,000 steps\n";
   }
+}
+
+void take_parameters(const GivenParameters& given) {
+  Parameters& p = state.parameters;
+  p.rod_length = given.rod_length.value_or(default_rod_length);
+  p.crank_radius = given.crank_radius.value_or(default_crank_radius);
+  p.angle_step = given.angle_step.value_or(default_angle_step);
 }
 
 }  // namespace gudgeon

@@ -1,16 +1,23 @@
-// The console dialogue that opens a run: the advice line, the three prompts with the note
-// between the first two, and the refusal of an angular increment that could not finish.
+// The console dialogue that opens a run: the advice line, the prompts for the values the
+// command line did not give, with the note before the radius prompt, and the refusal of an
+// angular increment that could not finish.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+
+#include "driver/options.h"
 
 namespace gudgeon {
 
 // More steps than this would make the plot and the report take too long (or never end).
 inline constexpr std::int64_t max_sweep_steps = 10'000'000;
 
-// Fills state.parameters from the three prompts.
-void ask_parameters(std::istream& in, std::ostream& out);
+// Fills state.parameters: the given values as they are, the others from their prompts.
+// The advice line comes before the first prompt shown, if any.
+void ask_parameters(std::istream& in, std::ostream& out, const GivenParameters& given = {});
+
+// Fills state.parameters without asking: the given values, defaults for the others.
+void take_parameters(const GivenParameters& given);
 
 }  // namespace gudgeon

@@ -4,8 +4,10 @@
 // none is ever passed off as success.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -54,7 +56,23 @@ struct PngImage {
   Rgb8 colour_at(int x, int y) const;
 };
 
+// Receives the encoded file in order, piece by piece; false refuses the piece and ends the
+// encoding with write_failed. Lets the caller put the bytes where it likes (an atomic file).
+using PngByteWriter = std::function<bool(std::span<const std::uint8_t>)>;
+
 // At most 256 palette entries; every index must name one.
+[[nodiscard]] PngStatus encode_indexed_png(int width, int height,
+                                           std::span<const std::uint8_t> indices,
+                                           std::span<const Rgb8> palette,
+                                           const PngByteWriter& write);
+
+// A 640 x 480 screen of indices with its 16 palette colours (0x00BBGGRR, 6-bit components),
+// widened to 8 bits: what write_png writes for a Vga, from a copy taken earlier.
+[[nodiscard]] PngStatus encode_screen_png(std::span<const std::uint8_t> pixels,
+                                          const std::array<std::uint32_t, 16>& palette,
+                                          const PngByteWriter& write);
+
+// The same into a file at `path`.
 [[nodiscard]] PngStatus write_indexed_png(const std::filesystem::path& path, int width, int height,
                                           std::span<const std::uint8_t> indices,
                                           std::span<const Rgb8> palette);

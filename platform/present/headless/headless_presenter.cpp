@@ -9,13 +9,17 @@ namespace gudgeon {
 
 void HeadlessPresenter::video_mode_changed(std::int16_t mode) {
   // Said once, when it matters: the graphics phase has begun and no mouse can end it.
-  if (mode == video_mode_graphics && !told_) {
+  if (mode != video_mode_graphics || told_ || note_ == HeadlessNote::none)
+    return;
+  told_ = true;
+  if (note_ == HeadlessNote::chosen) {
+    err_ << "gudgeon: headless as asked";
+  } else {
     err_ << "gudgeon: no display found";
     if (!reason_.empty())
       err_ << " (" << reason_ << ')';
-    err_ << "; the plot is drawn off screen, press Esc to end the run\n" << std::flush;
-    told_ = true;
   }
+  err_ << "; the plot is drawn off screen, press Esc to end the run\n" << std::flush;
 }
 
 void HeadlessPresenter::wait_for_input(std::chrono::milliseconds timeout) {

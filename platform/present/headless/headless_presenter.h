@@ -13,11 +13,16 @@ namespace gudgeon {
 
 class ConsoleInput;
 
+// What the note at the start of the graphics phase says: that no display could be had,
+// that the user chose to go without one, or nothing (no graphics phase is shown).
+enum class HeadlessNote { no_display, chosen, none };
+
 class HeadlessPresenter final : public Presenter {
  public:
   // `reason`, when not empty, says why no display could be used.
-  HeadlessPresenter(ConsoleInput& input, std::ostream& err, std::string reason = {})
-      : input_(input), err_(err), reason_(std::move(reason)) {}
+  HeadlessPresenter(ConsoleInput& input, std::ostream& err, std::string reason = {},
+                    HeadlessNote note = HeadlessNote::no_display)
+      : input_(input), err_(err), reason_(std::move(reason)), note_(note) {}
 
   void video_mode_changed(std::int16_t mode) override;
   void wait_for_input(std::chrono::milliseconds timeout) override;
@@ -28,6 +33,7 @@ class HeadlessPresenter final : public Presenter {
   ConsoleInput& input_;
   std::ostream& err_;
   std::string reason_;
+  HeadlessNote note_;
   bool told_ = false;
 };
 

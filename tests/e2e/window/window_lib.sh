@@ -20,13 +20,15 @@ running() {
 }
 
 # start_xvfb [WIDTHxHEIGHT]: a display of our own (1280x1024 unless told); parallel tests
-# start at different numbers and step past any number that is taken. Sets DISPLAY.
+# start at different numbers and step past any number that is taken. Sets DISPLAY. Extra
+# server arguments may be given in the array xvfb_args; its log is $scratch/xvfb.log.
 start_xvfb() {
   local size=${1:-1280x1024} n tries ready=$scratch/xvfb.ready
   n=$((100 + ($$ % 700)))
   for ((tries = 0; tries < 100; tries++, n = 100 + (n - 99) % 800)); do
     : >"$ready"
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -displayfd 9 9>"$ready" \
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp ${xvfb_args[@]+"${xvfb_args[@]}"} \
+      -displayfd 9 9>"$ready" \
       2>>"$scratch/xvfb.log" &
     xvfb_pid=$!
     # Ready when it has written its number; gone when the number was taken.

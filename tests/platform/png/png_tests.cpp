@@ -103,6 +103,45 @@ TEST_F(PngScreen, AFullDeviceIsAWriteFailure) {
   EXPECT_EQ(write_png("/dev/full", vga), PngStatus::write_failed);
 }
 
+TEST_F(PngScreen, AWriterGetsTheSameBytesAsTheFile) {
+  const fs::path path = scratch_file();
+  ASSERT_EQ(write_png(path, vga), PngStatus::ok);
+  std::vector<std::uint8_t> handed;
+  const PngStatus status =
+      encode_screen_png(vga.pixels(), vga.palette(), [&](std::span<const std::uint8_t> bytes) {
+        handed.insert(handed.end(), bytes.begin(), bytes.end());
+        return true;
+      });
+  ASSERT_EQ(status, PngStatus::ok);
+  EXPECT_EQ(handed, file_bytes(path));
+}
+
+TEST_F(PngScreen, AWriterThatRefusesEndsTheEncodingAsAWriteFailure) {
+  const fs::path path = scratch_file();
+  ASSERT_EQ(write_png(path, vga), PngStatus::ok);
+  const std::size_t size = file_bytes(path).size();
+  // Refused at once, half-way, and at the very last byte.
+  for (const std::size_t refuse_after : {std::size_t{0}, size / 2, size - 1}) {
+    std::size_t taken = 0;
+    int calls_after_refusal = 0;
+    bool refused = false;
+    const PngStatus status =
+        encode_screen_png(vga.pixels(), vga.palette(), [&](std::span<const std::uint8_t> bytes) {
+          if (refused)
+            ++calls_after_refusal;
+          if (taken + bytes.size() > refuse_after) {
+            refused = true;
+            return false;
+          }
+          taken += bytes.size();
+          return true;
+        });
+    EXPECT_EQ(status, PngStatus::write_failed) << refuse_after;
+    EXPECT_TRUE(refused) << refuse_after;
+    EXPECT_EQ(calls_after_refusal, 0) << refuse_after;
+  }
+}
+
 TEST(PngWrite, InputThatDescribesNoImageIsRefused) {
   const fs::path path = scratch_file();
   const std::vector<Rgb8> two = {{0, 0, 0}, {255, 255, 255}};

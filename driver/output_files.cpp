@@ -1,0 +1,77 @@
+#include "driver/output_files.h"
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+
+#include "driver/file_sink.h"
+#include "driver/program_state.h"
+#include "kinematics/csv.h"
+#include "platform/machine.h"
+#include "platform/png/png.h"
+#include "platform/vga/vga.h"
+
+namespace gudgeon {
+namespace {
+
+void say(std::ostream& err, const std::string& name, const char* what, int error_number) {
+  err << "gudgeon: " << name << ": " << what;
+  if (error_number != 0)
+    err << ": " << std::strerror(error_number);
+  err << '\n' << std::flush;
+}
+
+std::unique_ptr<AtomicFile> create(const std::string& name, std::ostream& err) {
+  int error_number = 0;
+  std::unique_ptr<AtomicFile> file = AtomicFile::open(name, error_number);
+  if (!file)
+    say(err, name, "cannot create", error_number);
+  return file;
+}
+
+// Commits what was written; a file that failed on the way is discarded, never renamed.
+bool finish(AtomicFile& file, bool written, std::ostream& err) {
+  if (written && file.commit())
+    return true;
+  file.discard();
+  say(err, file.target(), "cannot write", file.error_number());
+  return false;
+}
+
+}  // namespace
+
+ScreenCopy copy_screen() {
+  const Vga& vga = machine().vga;
+  ScreenCopy copy;
+  copy.pixels.assign(vga.pixels().begin(), vga.pixels().end());
+  copy.palette_values = vga.palette();
+  return copy;
+}
+
+bool write_csv_file(const std::string& name, std::optional<double> rpm, std::ostream& err) {
+  const std::unique_ptr<AtomicFile> file = create(name, err);
+  if (!file)
+    return false;
+  AtomicFileSink sink(*file);
+  const bool formatted = format_csv(sink, state.parameters, state.sweep, rpm, err);
+  return finish(*file, formatted, err);
+}
+
+bool write_png_file(const std::string& name, const ScreenCopy& screen, std::ostream& err) {
+  const std::unique_ptr<AtomicFile> file = create(name, err);
+  if (!file)
+    return false;
+  const PngStatus status = encode_screen_png(
+      screen.pixels, screen.palette_values, [&](std::span<const std::uint8_t> bytes) {
+        return file->write(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      });
+  if (status != PngStatus::ok && file->error_number() == 0) {
+    file->discard();
+    say(err, name, "cannot encode the screen as PNG", 0);
+    return false;
+  }
+  return finish(*file, status == PngStatus::ok, err);
+}
+
+}  // namespace gudgeon
