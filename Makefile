@@ -1,31 +1,36 @@
-# Thin wrapper over CMake presets; every target installs what is missing first.
+# Thin wrapper over CMake presets. Only `make run` and `make test` (and CI) install what is
+# missing; the other targets use what is there.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-release test-sanitize bench goldens format format-check install clean
+.PHONY: all deps build run test test-release test-sanitize bench goldens format format-check install package clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-build: deps
+build:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-run: build
+# Recursive so that the packages are in place before anything is configured, even under -j.
+run: deps
+	@$(MAKE) --no-print-directory build
 	./build/gudgeon
 
-test: test-release test-sanitize
+test: deps
+	@$(MAKE) --no-print-directory test-release
+	@$(MAKE) --no-print-directory test-sanitize
 
 test-release: build
 	ctest --preset release -j $(JOBS)
 
-test-sanitize: deps
+test-sanitize:
 	cmake --preset asan-ubsan >/dev/null
 	cmake --build --preset asan-ubsan -j $(JOBS)
 	ctest --preset asan-ubsan -j $(JOBS)
 
-bench: deps
+bench:
 	cmake --preset release -DGUDGEON_BENCH=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	bench/run build
@@ -41,6 +46,10 @@ format-check:
 
 install: build
 	cmake --install build
+
+# A Debian package of the release build in build/, its dependencies worked out by dpkg-shlibdeps.
+package: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-debug

@@ -90,12 +90,15 @@ std::optional<Conversion> read_conversion(std::string_view format, std::size_t& 
 }
 
 std::string directive(const Conversion& conversion, std::string_view length_modifier) {
-  std::string text = "%" + conversion.flags;
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+  std::string text = "%";
+  text += conversion.flags;
   if (conversion.width >= 0) {
     text += std::to_string(conversion.width);
   }
   if (conversion.precision >= 0) {
-    text += "." + std::to_string(conversion.precision);
+    text += '.';
+    text += std::to_string(conversion.precision);
   }
   text += length_modifier;
   text += conversion.letter;

@@ -84,7 +84,12 @@ void vin(std::istream& in, std::ostream& out, std::string_view label, ValueRef d
          std::string_view conversion, double default_value, std::string_view unit) {
   out << label << " [";
   // A unit of any length is shown whole.
-  const std::string tail = unit.empty() ? std::string("] ? ") : " " + std::string(unit) + "] ? ";
+  std::string tail;
+  if (!unit.empty()) {
+    tail += ' ';
+    tail += unit;
+  }
+  tail += "] ? ";
   const std::int8_t kind = cf(out, conversion);
   if (kind < 0) {
     out << "VIN ERROR\n";

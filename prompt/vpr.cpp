@@ -23,7 +23,11 @@ bool contains(std::string_view text, char c) {
 // Integer and text kinds use the caller's format, or "%" before the conversion, so
 // that "5d" keeps its width of 5.
 std::string whole_format(std::string_view conversion) {
-  return contains(conversion, '%') ? std::string(conversion) : "%" + std::string(conversion);
+  std::string format;
+  if (!contains(conversion, '%'))
+    format = '%';
+  format += conversion;
+  return format;
 }
 
 template <typename Integer>

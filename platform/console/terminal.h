@@ -28,8 +28,7 @@ class TerminalScreen final : public TextScreen {
   void restore() override;  // leaves it: the screen and cursor found at start come back
 
  private:
-  TerminalScreen(int output_fd, std::ostream& out) : fd_(output_fd), out_(out) {}
-  int fd_;
+  explicit TerminalScreen(std::ostream& out) : out_(out) {}
   std::ostream& out_;
 };
 

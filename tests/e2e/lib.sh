@@ -35,6 +35,18 @@ wait_for() {
   done
 }
 
+# require_tools <command...>: a test that cannot run here is skipped (exit code 77), not failed.
+require_tools() {
+  local tool missing=()
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  if ((${#missing[@]} > 0)); then
+    echo "SKIP: not installed: ${missing[*]} (scripts/install-deps installs them)" >&2
+    exit 77
+  fi
+}
+
 finish() {
   if ((failures > 0)); then
     echo "$failures check(s) failed" >&2

@@ -1,8 +1,8 @@
 // Every number of the report against an evaluation written independently of the program:
 // once with the same extended intermediates (the printed text must match exactly) and once
-// in 113-bit quad precision (the values must agree to a few units in the last place).
+// in 200-bit MPFR arithmetic (the values must agree to a few units in the last place).
 #include <gtest/gtest.h>
-#include <quadmath.h>
+#include <mpfr.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -43,6 +43,38 @@ Reference extended_reference(double rod, double radius, double angle_deg) {
   const double x = static_cast<double>(sum);
   const long double top = static_cast<long double>(radius) + static_cast<long double>(rod);
   return {x, static_cast<double>(top - static_cast<long double>(x))};
+}
+
+struct HighPrecision {
+  double x;
+  double z;
+  double radicand;  // before the negative ones count as 0
+};
+
+// MPFR rather than __float128: both GCC and clang have it on every target.
+HighPrecision high_precision_position(double rod, double radius, double argument) {
+  constexpr mpfr_prec_t bits = 200;
+  mpfr_t r, l, s, c, t, radicand, x, z;
+  mpfr_inits2(bits, r, l, s, c, t, radicand, x, z, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_d(r, radius, MPFR_RNDN);
+  mpfr_set_d(l, rod, MPFR_RNDN);
+  mpfr_set_d(t, argument, MPFR_RNDN);
+  mpfr_sin_cos(s, c, t, MPFR_RNDN);
+  mpfr_sqr(radicand, l, MPFR_RNDN);
+  mpfr_mul(t, r, s, MPFR_RNDN);
+  mpfr_sqr(t, t, MPFR_RNDN);
+  mpfr_sub(radicand, radicand, t, MPFR_RNDN);
+  const double radicand_d = mpfr_get_d(radicand, MPFR_RNDN);
+  if (mpfr_sgn(radicand) < 0)
+    mpfr_set_zero(radicand, 1);
+  mpfr_sqrt(t, radicand, MPFR_RNDN);
+  mpfr_mul(x, r, c, MPFR_RNDN);
+  mpfr_add(x, x, t, MPFR_RNDN);
+  mpfr_add(z, r, l, MPFR_RNDN);
+  mpfr_sub(z, z, x, MPFR_RNDN);
+  const HighPrecision result{mpfr_get_d(x, MPFR_RNDN), mpfr_get_d(z, MPFR_RNDN), radicand_d};
+  mpfr_clears(r, l, s, c, t, radicand, x, z, static_cast<mpfr_ptr>(nullptr));
+  return result;
 }
 
 std::string row_text(double a, double x, double z) {
@@ -111,7 +143,7 @@ TEST_F(ReportOracle, FineStepsMatchToo) {
   check(0.5, 1.0, 0.001);
 }
 
-TEST(PinPositionAccuracy, AgreesWithQuadPrecisionToAFewUnitsOfTheLargestTerm) {
+TEST(PinPositionAccuracy, AgreesWithHighPrecisionToAFewUnitsOfTheLargestTerm) {
   for (const Mechanism& m : mechanisms) {
     const Parameters p{m.rod, m.radius, 1.0};
     SweepState sweep;
@@ -119,24 +151,17 @@ TEST(PinPositionAccuracy, AgreesWithQuadPrecisionToAFewUnitsOfTheLargestTerm) {
     for (double a = 0.0; a <= 180.0; a += 1.0) {
       const PinPosition got = pin_position(a, p, sweep, err);
       const double argument = a * degrees_to_radians;
-      const __float128 r = m.radius;
-      const __float128 l = m.rod;
-      const __float128 s = sinq(argument);
-      __float128 radicand = l * l - r * r * s * s;
-      if (radicand < 0)
-        radicand = 0;
-      const __float128 x = r * cosq(argument) + sqrtq(radicand);
-      const __float128 z = (r + l) - x;
+      const HighPrecision exact = high_precision_position(m.rod, m.radius, argument);
       const double scale = std::fabs(m.rod) + std::fabs(m.radius);
       // The double sine and cosine and one rounding per stored value: a few ulp of scale;
       // near a zero radicand the root magnifies the radicand's rounding, by at most sqrt.
       const double radicand_error = 4 * DBL_EPSILON * scale * scale;
-      const double root = std::sqrt(static_cast<double>(radicand));
+      const double root = std::sqrt(std::max(exact.radicand, 0.0));
       const double root_error = std::min(std::sqrt(radicand_error), radicand_error / root);
       const double tolerance = 8 * DBL_EPSILON * scale + root_error + 1e-300;
-      EXPECT_NEAR(got.gudgeon_x, static_cast<double>(x), tolerance)
+      EXPECT_NEAR(got.gudgeon_x, exact.x, tolerance)
           << "L=" << m.rod << " r=" << m.radius << " a=" << a;
-      EXPECT_NEAR(got.gudgeon_z, static_cast<double>(z), tolerance)
+      EXPECT_NEAR(got.gudgeon_z, exact.z, tolerance)
           << "L=" << m.rod << " r=" << m.radius << " a=" << a;
     }
   }

@@ -38,7 +38,7 @@ TEST(NumberStyle, GroupsTheDigitRunThatEndsAtTheAnchor) {
       {"", ""},
   };
   for (const GroupingCase& c : cases) {
-    SCOPED_TRACE("\"" + std::string(c.text) + "\"");
+    SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
     std::string text(c.text);
     group_digits(text);
     EXPECT_EQ(text, c.grouped);

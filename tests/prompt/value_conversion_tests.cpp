@@ -67,7 +67,7 @@ TEST(ValueConversion, IntegersAreScannedByTheDecimalRulesAndWrapped) {
       {"+", std::nullopt},   {"--5", std::nullopt},
   };
   for (const ScanCase& c : cases) {
-    SCOPED_TRACE("\"" + std::string(c.text) + "\"");
+    SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
     EXPECT_EQ(scan_integer(c.text), c.bits);
   }
   EXPECT_EQ(from_low_bits<std::int16_t>(*scan_integer("99999")), -31073);

@@ -122,7 +122,7 @@ struct KindCase {
 // Each case asked with the label "v": the brackets as shown and the value stored.
 void expect_answers(const std::vector<KindCase>& cases) {
   for (const KindCase& c : cases) {
-    SCOPED_TRACE("\"" + std::string(c.conversion) + "\" typed \"" + std::string(c.typed) + "\"");
+    SCOPED_TRACE(testing::Message() << '"' << c.conversion << "\" typed \"" << c.typed << '"');
     const Answer answer =
         ask("v", untouched_like(c.stored), c.conversion, c.default_value, "", c.typed);
     EXPECT_EQ(answer.console, "v [" + std::string(c.shown));

@@ -2,10 +2,7 @@
 # 80x25, that shows some text before the program starts. Sourced after ../lib.sh.
 terminal_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if ! command -v tmux >/dev/null; then
-  echo "FAIL: tmux is not installed" >&2
-  exit 1
-fi
+require_tools tmux perl stty
 
 # Private socket and configuration: nothing of the user's tmux takes part, tests that run in
 # parallel do not meet, and the socket goes with the scratch directory. No status line, so

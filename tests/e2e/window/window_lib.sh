@@ -7,6 +7,8 @@
 # fixtures directory) and artifacts (a directory in the build tree for the images of a
 # failed comparison).
 
+require_tools Xvfb xdotool import
+
 # Images of an earlier failed run would be mistaken for this one's.
 [[ -n "${artifacts:-}" ]] && rm -rf "$artifacts"
 
