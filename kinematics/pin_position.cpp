@@ -1,48 +1,42 @@
 #include "kinematics/pin_position.h"
 
-#include <cmath>
+#include <cfloat>
 #include <ostream>
+
+#include "kinematics/extended/soft_extended.h"
+#include "kinematics/pin_position_steps.h"
 
 namespace gudgeon {
 namespace {
 
-// The x87 80-bit format on x86 and x86-64; see cmake/extended_precision.cmake.
+// The one place that decides how extended intermediates are computed: the x87 hardware
+// where long double is that format, integer arithmetic that rounds the same everywhere else
+// (see cmake/extended_precision.cmake).
+#if GUDGEON_SOFTWARE_EXTENDED
+using extended = SoftExtended;
+constexpr const char* arithmetic_name = "software";
+#else
+constexpr const char* arithmetic_name = "x87 hardware";
+static_assert(LDBL_MANT_DIG == 64,
+              "long double is not the x87 format: configure the software path");
 using extended = long double;
+#endif
 
 }  // namespace
 
 PinPosition pin_position(double crank_angle, const Parameters& parameters, SweepState& sweep,
                          std::ostream& err) {
-  const double rod = parameters.rod_length;
-  const double radius = parameters.crank_radius;
+  return pin_position_steps<extended>(crank_angle, parameters.rod_length, parameters.crank_radius,
+                                      sweep.sin_angle, sweep.cos_angle,
+                                      [&err] { err << "sqrt: DOMAIN error\r\n"; });
+}
 
-  const double argument =
-      static_cast<double>(static_cast<extended>(crank_angle) * degrees_to_radians);
-  sweep.sin_angle = std::sin(argument);
-  sweep.cos_angle = std::cos(argument);
-
-  const extended crank_pin_x = static_cast<extended>(radius) * sweep.cos_angle;
-  // Association matters: (L*L) - (((r*r)*sin)*sin), all extended, one rounding at the end.
-  const double radicand = static_cast<double>(static_cast<extended>(rod) * rod -
-                                              static_cast<extended>(radius) * radius *
-                                                  sweep.sin_angle * sweep.sin_angle);
-  double root = 0.0;
-  if (radicand < 0.0) {
-    err << "sqrt: DOMAIN error\r\n";
-  } else {
-    root = std::sqrt(radicand);
-  }
-
-  PinPosition position;
-  position.gudgeon_x = static_cast<double>(crank_pin_x + root);
-  // At 0 degrees this is the rounding error of r + L, which sets the sign the report prints.
-  position.gudgeon_z =
-      static_cast<double>(static_cast<extended>(radius) + rod - position.gudgeon_x);
-  return position;
+const char* extended_arithmetic() {
+  return arithmetic_name;
 }
 
 double advance_crank_angle(double crank_angle, double angle_step) {
-  return static_cast<double>(static_cast<extended>(crank_angle) + angle_step);
+  return advance_crank_angle_steps<extended>(crank_angle, angle_step);
 }
 
 std::optional<std::int64_t> sweep_step_count(double angle_step, std::int64_t limit) {

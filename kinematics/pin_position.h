@@ -45,4 +45,7 @@ void run_sweep(const Parameters& parameters, SweepState& sweep, std::ostream& er
 // addition; nullopt when it would make more than `limit` (or never end).
 std::optional<std::int64_t> sweep_step_count(double angle_step, std::int64_t limit);
 
+// How this build computes the extended intermediates: "x87 hardware" or "software".
+const char* extended_arithmetic();
+
 }  // namespace gudgeon

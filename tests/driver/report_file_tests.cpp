@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cfloat>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -26,8 +25,6 @@ using testing_support::fixture;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
-
-constexpr bool have_x87_extended = LDBL_MANT_DIG == 64;
 
 class Report : public testing::Test {
  protected:
@@ -49,8 +46,6 @@ class Report : public testing::Test {
 };
 
 TEST_F(Report, DefaultsGiveTheReferenceFileByteForByte) {
-  if (!have_x87_extended)
-    GTEST_SKIP() << "Z at 0 degrees prints -0.000 only with x87 extended";
   use(2.4, 0.6, 5.0);
   ASSERT_EQ(write_report(out_, err_), ReportStatus::written);
   const std::string written = read_file("TOLM.OUT");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -14,8 +13,6 @@ namespace gudgeon {
 namespace {
 
 using testing_support::step_name;
-
-constexpr bool have_x87_extended = LDBL_MANT_DIG == 64;
 
 Parameters mechanism(double rod, double radius, double step = 5.0) {
   Parameters p;
@@ -36,8 +33,6 @@ TEST(PinPosition, DegreesToRadiansIsPiOf13DigitsOver180) {
 }
 
 TEST(PinPosition, TopDeadCentreOfTheDefaultsLeavesTheRoundingErrorOfRPlusL) {
-  if (!have_x87_extended)
-    GTEST_SKIP() << "needs x87 extended long double";
   SweepState sweep;
   std::ostringstream err;
   const PinPosition p = pin_position(0.0, mechanism(2.4, 0.6), sweep, err);

@@ -1,0 +1,229 @@
+// The software extended type and the pin-position arithmetic built on it, against the x87
+// itself: every result bit for bit, over millions of random and adversarial operands.
+// Built only where long double is the x87 format.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kinematics/extended/soft_extended.h"
+#include "kinematics/pin_position_steps.h"
+#include "tests/kinematics/extended_cases.h"
+
+static_assert(LDBL_MANT_DIG == 64, "these tests compare with the x87 format");
+
+namespace gudgeon {
+namespace {
+
+using testing_support::ExtendedCases;
+
+struct Bits80 {
+  std::uint16_t sign_exponent;
+  std::uint64_t significand;
+  friend bool operator==(const Bits80&, const Bits80&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Bits80& b) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04x:%016llx", b.sign_exponent,
+                static_cast<unsigned long long>(b.significand));
+  return out << text;
+}
+
+Bits80 bits_of(long double value) {
+  Bits80 b{};
+  std::memcpy(&b.significand, &value, 8);
+  std::memcpy(&b.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
+  return b;
+}
+
+Bits80 bits_of(SoftExtended value) {
+  return {value.sign_exponent(), value.significand()};
+}
+
+long double hardware(SoftExtended value) {
+  long double result = 0;
+  const std::uint64_t significand = value.significand();
+  const std::uint16_t sign_exponent = value.sign_exponent();
+  std::memcpy(&result, &significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&result) + 8, &sign_exponent, 2);
+  return result;
+}
+
+std::uint64_t double_bits(double value) {
+  return std::bit_cast<std::uint64_t>(value);
+}
+
+std::uint64_t seed() {
+  const char* text = std::getenv("GUDGEON_SEED");
+  const std::uint64_t value = text != nullptr ? std::strtoull(text, nullptr, 0) : 20261222;
+  std::cout << "seed " << value << " (GUDGEON_SEED)\n";
+  return value;
+}
+
+// Millions by default; GUDGEON_PROOF_COUNT scales a run up or down.
+long count(long fallback) {
+  const char* text = std::getenv("GUDGEON_PROOF_COUNT");
+  return text != nullptr ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+// A canonical extended value: any exponent, with the extremes, subnormals and the special
+// values over-represented.
+SoftExtended any_extended(ExtendedCases& cases, int centre) {
+  const std::uint16_t sign = cases.coin() ? 0x8000 : 0;
+  std::uint64_t significand = cases.bits() | SoftExtended::integer_bit;
+  int exponent;
+  switch (cases.below(7)) {
+    case 0:
+      exponent = 1 + static_cast<int>(cases.below(0x7ffe));
+      break;
+    case 1:
+      exponent = 1 + static_cast<int>(cases.below(70));
+      break;
+    case 2:
+      exponent = 0x7ffe - static_cast<int>(cases.below(70));
+      break;
+    case 3:  // subnormal
+      exponent = 0;
+      significand = (cases.bits() >> cases.below(64)) & ~SoftExtended::integer_bit;
+      break;
+    case 4: {
+      const std::uint64_t kind = cases.below(4);
+      exponent = kind == 0 ? 0 : 0x7fff;
+      significand = kind == 0   ? 0
+                    : kind == 1 ? SoftExtended::integer_bit
+                    : kind == 2
+                        ? (cases.bits() | SoftExtended::integer_bit | SoftExtended::quiet_bit)
+                        : ((1 + cases.below(SoftExtended::quiet_bit - 1)) |
+                           SoftExtended::integer_bit);  // signalling
+      break;
+    }
+    default:  // near the other operand, so that alignment and ties matter
+      exponent = centre + static_cast<int>(cases.below(140)) - 70;
+      if (exponent < 1 || exponent > 0x7ffe)
+        exponent = 16383;
+      if (cases.coin())
+        significand = SoftExtended::integer_bit | (std::uint64_t{1} << cases.below(63)) |
+                      (std::uint64_t{1} << cases.below(63));
+      break;
+  }
+  return SoftExtended::from_bits(static_cast<std::uint16_t>(sign | exponent), significand);
+}
+
+void expect_same_arithmetic(SoftExtended a, SoftExtended b, long& failures) {
+  const long double x = hardware(a);
+  const long double y = hardware(b);
+  const struct {
+    const char* name;
+    Bits80 hardware;
+    Bits80 software;
+  } results[] = {{"+", bits_of(x + y), bits_of(a + b)},
+                 {"-", bits_of(x - y), bits_of(a - b)},
+                 {"*", bits_of(x * y), bits_of(a * b)}};
+  for (const auto& r : results) {
+    if (r.hardware != r.software && ++failures <= 10)
+      ADD_FAILURE() << bits_of(a) << ' ' << r.name << ' ' << bits_of(b) << ": x87 " << r.hardware
+                    << ", software " << r.software;
+  }
+  if (double_bits(static_cast<double>(x)) != double_bits(static_cast<double>(a)) &&
+      ++failures <= 10)
+    ADD_FAILURE() << bits_of(a) << " to double: x87 " << static_cast<double>(x) << ", software "
+                  << static_cast<double>(a);
+}
+
+TEST(SoftExtendedAgainstX87, EveryKindOfDoubleConvertsToTheSameBits) {
+  ExtendedCases cases(seed());
+  long failures = 0;
+  for (long i = 0; i < count(2'000'000); ++i) {
+    const double value = cases.any(static_cast<int>(cases.below(2047)));
+    const Bits80 expected = bits_of(static_cast<long double>(value));
+    const Bits80 got = bits_of(SoftExtended(value));
+    if (expected != got && ++failures <= 10)
+      ADD_FAILURE() << std::hex << double_bits(value) << ": x87 " << expected << ", software "
+                    << got;
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(SoftExtendedAgainstX87, ArithmeticOnWidenedDoublesRoundsAlike) {
+  ExtendedCases cases(seed());
+  long failures = 0;
+  for (long i = 0; i < count(2'000'000); ++i) {
+    const double a = cases.any(static_cast<int>(cases.below(2047)));
+    const double b = cases.coin() ? cases.tie_partner_of_sum(a) : cases.any(1023);
+    expect_same_arithmetic(a, b, failures);
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(SoftExtendedAgainstX87, ArithmeticOnAnyExtendedValuesRoundsAlike) {
+  ExtendedCases cases(seed());
+  long failures = 0;
+  for (long i = 0; i < count(2'000'000); ++i) {
+    const SoftExtended a = any_extended(cases, 16383);
+    const SoftExtended b = any_extended(cases, a.sign_exponent() & 0x7fff);
+    // Products whose exponents meet at the edges of the range.
+    const SoftExtended c = any_extended(cases, 0x7fff + 16383 - (a.sign_exponent() & 0x7fff));
+    expect_same_arithmetic(a, b, failures);
+    expect_same_arithmetic(a, c, failures);
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+struct Outcome {
+  std::uint64_t x, z, sin_angle, cos_angle, next_angle;
+  bool negative_radicand;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+template <typename Extended>
+Outcome outcome(const ExtendedCases::Tuple& t) {
+  double sin_angle = 0.0;
+  double cos_angle = 0.0;
+  bool negative = false;
+  const PinPosition p = pin_position_steps<Extended>(t.angle, t.rod, t.radius, sin_angle, cos_angle,
+                                                     [&] { negative = true; });
+  return {double_bits(p.gudgeon_x),
+          double_bits(p.gudgeon_z),
+          double_bits(sin_angle),
+          double_bits(cos_angle),
+          double_bits(advance_crank_angle_steps<Extended>(t.angle, t.step)),
+          negative};
+}
+
+TEST(PinPositionProof, SoftwareMatchesTheX87OverRandomAndAdversarialTuples) {
+  ExtendedCases cases(seed());
+  long failures = 0;
+  long negative_radicands = 0;
+  long unlike_double = 0;
+  const long tuples = count(2'000'000);
+  for (long i = 0; i < tuples; ++i) {
+    const ExtendedCases::Tuple t = cases.mechanism();
+    const Outcome expected = outcome<long double>(t);
+    const Outcome got = outcome<SoftExtended>(t);
+    negative_radicands += expected.negative_radicand ? 1 : 0;
+    unlike_double += expected != outcome<double>(t) ? 1 : 0;
+    if (expected != got && ++failures <= 10)
+      ADD_FAILURE() << std::hexfloat << "L=" << t.rod << " r=" << t.radius << " a=" << t.angle
+                    << " step=" << t.step << ": X " << std::bit_cast<double>(expected.x) << "/"
+                    << std::bit_cast<double>(got.x) << ", Z " << std::bit_cast<double>(expected.z)
+                    << "/" << std::bit_cast<double>(got.z) << ", next "
+                    << std::bit_cast<double>(expected.next_angle) << "/"
+                    << std::bit_cast<double>(got.next_angle) << ", domain "
+                    << expected.negative_radicand << "/" << got.negative_radicand;
+  }
+  EXPECT_EQ(failures, 0);
+  std::cout << tuples << " tuples, " << negative_radicands << " with a negative radicand, "
+            << unlike_double << " where plain double arithmetic differs\n";
+  // The tuples must reach the DOMAIN path and the cases where the format matters, or the
+  // comparison proves little.
+  EXPECT_GT(negative_radicands, tuples / 50);
+  EXPECT_GT(unlike_double, tuples / 20);
+}
+
+}  // namespace
+}  // namespace gudgeon
