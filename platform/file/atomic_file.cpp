@@ -34,7 +34,7 @@ mode_t new_file_mode() {
 }  // namespace
 
 std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& target, int& error_number) {
-  struct stat existing{};
+  struct stat existing {};
   if (stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
     error_number = EISDIR;
     return nullptr;
@@ -48,7 +48,7 @@ std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& target, int& err
     return nullptr;
   }
   // mkostemp creates 0600; a report replacing a regular file keeps that file's bits.
-  struct stat current{};
+  struct stat current {};
   const bool replaces_regular = lstat(target.c_str(), &current) == 0 && S_ISREG(current.st_mode);
   const mode_t mode = replaces_regular ? (current.st_mode & 07777) : new_file_mode();
   if (fchmod(fd, mode) != 0) {

@@ -52,6 +52,15 @@ std::optional<PixelPoint> Vga::view_point(double x, double y) const {
   return PixelPoint{saturate_to_int16(p.x), saturate_to_int16(p.y)};
 }
 
+Vga::LineEndPixel Vga::line_end_w(double x, double y) const {
+  const PixelSpacePoint p = to_pixel_space(x, y);
+  if (std::isnan(p.x) || std::isnan(p.y))
+    return LineEndPixel{};
+  if (!rounds_into_int16(p.x) || !rounds_into_int16(p.y))
+    return LineEndPixel{LineEnd::clipped, PixelPoint{}};
+  return LineEndPixel{LineEnd::exact, PixelPoint{saturate_to_int16(p.x), saturate_to_int16(p.y)}};
+}
+
 WorldPoint Vga::window_coordinates(std::int16_t x_px, std::int16_t y_px) const {
   const Window& w = window_;
   const double x = w.x1 + x_px * (w.x2 - w.x1) / max_column;
