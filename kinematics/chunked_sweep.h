@@ -24,10 +24,10 @@
 namespace gudgeon {
 
 struct SweepChunk {
-  std::int64_t first_row = 0;         // sweep index of angles[0]
-  std::vector<double> angles;         // degrees; the chunk's rows in order
-  std::array<double, 2> before{};     // degrees; the rows just before, the nearer last
-  int before_count = 0;               // how many of `before` exist: 0 to 2
+  std::int64_t first_row = 0;      // sweep index of angles[0]
+  std::vector<double> angles;      // degrees; the chunk's rows in order
+  std::array<double, 2> before{};  // degrees; the rows just before, the nearer last
+  int before_count = 0;            // how many of `before` exist: 0 to 2
 };
 
 // A fixed set of threads running tasks in any order; joined when destroyed.

@@ -8,8 +8,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>

@@ -104,8 +104,10 @@ TEST(FixedFormat, RandomValuesOfEveryFamilyMatchPrintf) {
       {"report range", testing_support::report_range},
       {"ties at 3", [](std::mt19937_64& r) { return testing_support::exact_tie(r, 3, 53); }},
       {"ties at 4", [](std::mt19937_64& r) { return testing_support::exact_tie(r, 4, 53); }},
-      {"boundaries at 3", [](std::mt19937_64& r) { return testing_support::near_boundary(r, 3, 52); }},
-      {"boundaries at 4", [](std::mt19937_64& r) { return testing_support::near_boundary(r, 4, 52); }},
+      {"boundaries at 3",
+       [](std::mt19937_64& r) { return testing_support::near_boundary(r, 3, 52); }},
+      {"boundaries at 4",
+       [](std::mt19937_64& r) { return testing_support::near_boundary(r, 4, 52); }},
   };
   std::mt19937_64 rng(s);
   for (const Family& family : families) {
