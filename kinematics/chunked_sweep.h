@@ -80,7 +80,7 @@ void run_sweep_in_chunks(const Parameters& parameters, SweepState& sweep, std::o
 
   // Threads start only once a sweep has more than one chunk: short sweeps cost nothing.
   std::unique_ptr<SweepWorkers> workers;
-  const std::size_t max_in_flight = 2 * static_cast<std::size_t>(threads);
+  const std::size_t max_in_flight = static_cast<std::size_t>(threads) + 1;
   std::deque<std::future<Output>> in_flight;
   auto dispatch = [&](SweepChunk chunk, bool more_to_come) {
     if (!workers && threads > 1 && more_to_come)

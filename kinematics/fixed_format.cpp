@@ -1,5 +1,6 @@
 #include "kinematics/fixed_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -14,6 +15,9 @@ namespace {
 // so the rounding is exact; above it the doubles are integers with many digits, which
 // the C library prints at no cost to the report's rows.
 constexpr double exact_limit = 0x1p53;
+
+// Bytes of one field's copy; wider fields go to the C library.
+constexpr std::size_t copy_bytes = 32;
 
 constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -66,9 +70,11 @@ char* write_digits(Wide number, char* end) {
 template <typename Wide>
 std::size_t format_exact(double value, int width, int decimals, unsigned scale, char* out) {
   Wide scaled = scaled_magnitude<Wide>(value, scale);
-  // Built backwards from the last decimal; 40 bytes hold 2^67's 21 digits with sign and point.
-  char text[40];
-  char* const end = text + sizeof text;
+  // Built backwards from the last decimal on a field of spaces, then copied in one fixed
+  // block: 32 bytes hold 2^67's 21 digits with sign, point and decimals, and the padding.
+  char text[2 * copy_bytes];
+  std::memset(text, ' ', sizeof text);
+  char* const end = text + copy_bytes;
   char* start = end;
   for (int i = 0; i < decimals; ++i) {
     *--start = static_cast<char>('0' + static_cast<unsigned>(scaled % 10));
@@ -78,21 +84,20 @@ std::size_t format_exact(double value, int width, int decimals, unsigned scale, 
   start = write_digits(scaled, start);
   if (std::signbit(value))
     *--start = '-';
-  const auto length = static_cast<std::size_t>(end - start);
-  const std::size_t padding =
-      static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
-  std::memset(out, ' ', padding);
-  std::memcpy(out + padding, start, length);
-  return padding + length;
+  const auto length =
+      std::max(static_cast<std::size_t>(end - start), static_cast<std::size_t>(width));
+  std::memcpy(out, end - length, copy_bytes);
+  return length;
 }
 
 }  // namespace
 
 std::size_t format_fixed(double value, int width, int decimals, char* out) {
   assert(decimals == 3 || decimals == 4);
-  assert(width >= 0 && width < 64);
+  assert(width >= 0);
   const double magnitude = value < 0 ? -value : value;
-  if (magnitude < exact_limit) {  // false for NaN and infinities
+  if (magnitude < exact_limit &&
+      width <= static_cast<int>(copy_bytes)) {  // false for NaN and infinities
     if (decimals == 3)
       return format_exact<std::uint64_t>(value, width, 3, 1000, out);
     return format_exact<unsigned __int128>(value, width, 4, 10000, out);

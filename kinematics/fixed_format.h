@@ -12,8 +12,9 @@ namespace gudgeon {
 // point, decimals and the terminator.
 inline constexpr std::size_t fixed_text_capacity = 320;
 
-// Writes printf("%*.*f", width, decimals, value) into `out` (at least fixed_text_capacity
-// bytes), without a terminator; returns the length. `decimals` is 3 or 4.
+// Writes printf("%*.*f", width, decimals, value) into `out`, without a terminator, and
+// returns its length; the fixed_text_capacity bytes at `out` may all be written, those past
+// the length as scratch. `decimals` is 3 or 4.
 std::size_t format_fixed(double value, int width, int decimals, char* out);
 
 }  // namespace gudgeon
