@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   });
   std::fputs(err.str().c_str(), stderr);
   std::FILE* file = std::fopen("TOLM.OUT", "wb");
-  if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fclose(file) != 0) {
+  if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() ||
+      std::fclose(file) != 0) {
     std::perror("report_floor: TOLM.OUT");
     return 1;
   }

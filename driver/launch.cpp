@@ -64,7 +64,11 @@ int launch() {
       terminal_keys->leave_key_mode();
   });
 
-  Machine machine{vga, mouse, keyboard, text_screen, in, std::cout, std::cerr};
+  Machine machine{
+      vga,       mouse,
+      keyboard,  text_screen,
+      in,        std::cout,
+      std::cerr, is_terminal(standard_error_fd) ? StreamKind::terminal : StreamKind::file_or_pipe};
   const InstalledMachine installed(machine);
   return run_program();
 }

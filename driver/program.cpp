@@ -53,7 +53,10 @@ int run_program() {
 
   text_mode();
   restore_text_screen();
-  if (write_report(m.out, m.err) != ReportStatus::written)
+  const ReportProgressLine progress_line = m.err_kind == StreamKind::terminal
+                                               ? ReportProgressLine::on_error_stream
+                                               : ReportProgressLine::hidden;
+  if (write_report(m.out, m.err, progress_line) != ReportStatus::written)
     return 1;
   m.out << "\nYour data is on: " << report_name << '\n' << std::flush;
   return 0;
