@@ -5,9 +5,13 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "display/colour_draw.h"
 #include "driver/program_state.h"
+#include "kinematics/chunked_sweep.h"
 #include "kinematics/pin_position.h"
 #include "platform/machine.h"
 #include "platform/vga/vga.h"
@@ -47,6 +51,7 @@ void value_label_at(const char* format, double value) {
   label_w(value_label.data(), value_label_x, value, label_colour);
 }
 
+// The plain drawing: one world line per sweep step.
 template <typename Position>
 void draw_curve(double start_y, std::int16_t colour, Position position_of) {
   const Parameters& p = state.parameters;
@@ -58,6 +63,131 @@ void draw_curve(double start_y, std::int16_t colour, Position position_of) {
     previous_x = crank_angle;
     previous_y = y;
   });
+}
+
+struct Segment {
+  double x1, y1, x2, y2;
+};
+
+struct CurvePoint {
+  double x = 0.0;
+  double y = 0.0;
+  Vga::LineEndPixel end;
+};
+
+// Decides, point by point, which of a curve's segments can change the screen. A solid
+// world line whose end is exact sets that end's pixel; so a segment between two exact ends
+// on the same pixel only sets a pixel the previous segment set, provided that segment drew
+// at all (its start was not NaN). A segment with a NaN end draws nothing. Every other
+// segment is kept.
+class SegmentFilter {
+ public:
+  SegmentFilter(const Vga& vga, double start_x, double start_y)
+      : vga_(vga), previous_(point(start_x, start_y)) {}
+  // The points of the rows before a chunk, the nearer last; the chunk's segments follow.
+  void context(double x, double y) {
+    before_previous_ = previous_;
+    previous_ = point(x, y);
+  }
+  void next(double x, double y, std::vector<Segment>& kept) {
+    const CurvePoint current = point(x, y);
+    const bool repeats = before_previous_.end.end != Vga::LineEnd::not_drawn &&
+                         previous_.end.end == Vga::LineEnd::exact &&
+                         current.end.end == Vga::LineEnd::exact &&
+                         previous_.end.pixel == current.end.pixel;
+    // A line with a NaN end draws nothing at all.
+    const bool draws_nothing =
+        previous_.end.end == Vga::LineEnd::not_drawn || current.end.end == Vga::LineEnd::not_drawn;
+    if (!repeats && !draws_nothing)
+      kept.push_back(Segment{previous_.x, previous_.y, current.x, current.y});
+    context(x, y);
+  }
+
+ private:
+  CurvePoint point(double x, double y) const { return CurvePoint{x, y, vga_.line_end_w(x, y)}; }
+  const Vga& vga_;
+  CurvePoint before_previous_;  // not drawn until there is one: the first segment is kept
+  CurvePoint previous_;
+};
+
+// What the workers make of a chunk: the segments of both curves that need drawing.
+struct CurveChunk {
+  std::vector<Segment> crank_centre;
+  std::vector<Segment> tdc;
+  double last_angle = 0.0;  // the chunk's last point of the second curve
+  double last_z = 0.0;
+};
+
+void draw_segments(const std::vector<Segment>& segments, std::int16_t colour) {
+  for (const Segment& s : segments)
+    line_w(s.x1, s.y1, s.x2, s.y2, colour);
+}
+
+// Both curves from one sweep, computed on the worker threads: the first is drawn as its
+// chunks arrive, the second's kept segments (a few per screen column) wait for the caption.
+void draw_both_curves() {
+  const Parameters& p = state.parameters;
+  Vga& vga = machine().vga;
+  const double start_x = p.crank_radius + p.rod_length;
+  const double start_z = 0.0;
+  struct Delayed {
+    std::vector<Segment> tdc;
+    std::string err_text;
+  };
+  std::vector<Delayed> delayed;
+  std::size_t delayed_segments = 0;
+  constexpr std::size_t max_delayed_segments = 1 << 16;  // 2 MiB
+  double last_angle = 0.0;
+  double last_z = 0.0;
+
+  const unsigned threads = sweep_threads();
+  run_sweep_in_chunks<CurveChunk>(
+      p, state.sweep, machine().err, threads, sweep_chunk_rows(p.angle_step, threads),
+      [&p, &vga, start_x, start_z](const SweepChunk& chunk, SweepState& scratch,
+                                   std::ostream& chunk_err) {
+        SegmentFilter crank_centre(vga, 0.0, start_x);
+        SegmentFilter tdc(vga, 0.0, start_z);
+        std::ostringstream ignored;  // the context rows' DOMAIN lines belong to other chunks
+        for (int i = 0; i < chunk.before_count; ++i) {
+          const double angle = chunk.before[static_cast<std::size_t>(2 - chunk.before_count + i)];
+          const PinPosition at = pin_position(angle, p, scratch, ignored);
+          crank_centre.context(angle, at.gudgeon_x);
+          tdc.context(angle, at.gudgeon_z);
+        }
+        CurveChunk made;
+        for (const double angle : chunk.angles) {
+          const PinPosition at = pin_position(angle, p, scratch, chunk_err);
+          crank_centre.next(angle, at.gudgeon_x, made.crank_centre);
+          tdc.next(angle, at.gudgeon_z, made.tdc);
+          made.last_angle = angle;
+          made.last_z = at.gudgeon_z;
+        }
+        return made;
+      },
+      [&](CurveChunk& made, std::string_view err_text) {
+        draw_segments(made.crank_centre, crank_centre_colour);
+        last_angle = made.last_angle;
+        last_z = made.last_z;
+        delayed_segments += made.tdc.size();
+        if (delayed_segments > max_delayed_segments) {
+          delayed.clear();
+          delayed.shrink_to_fit();
+        } else {
+          delayed.push_back(Delayed{std::move(made.tdc), std::string(err_text)});
+        }
+      });
+  text_at("gudgeon pin position measured relative to tdc g pin position", 17, 11, tdc_colour);
+  if (delayed_segments > max_delayed_segments) {
+    // Only curves far off the 16-bit range keep this many; they are swept again instead.
+    draw_curve(start_z, tdc_colour, [](const PinPosition& at) { return at.gudgeon_z; });
+    return;
+  }
+  for (const Delayed& chunk : delayed) {
+    machine().err << chunk.err_text;
+    draw_segments(chunk.tdc, tdc_colour);
+  }
+  // Where the plain drawing's last line would have left the pen.
+  vga.move_to_w(last_angle, last_z);
 }
 
 }  // namespace
@@ -80,7 +210,7 @@ void label_w(std::string_view text, double x, double y, std::int16_t colour) {
   vga.put_image_w(x, y, label.span(), PutAction::pset);
 }
 
-void draw_plot() {
+void draw_plot(CurveSegments segments) {
   Vga& vga = machine().vga;
   const DisplayGeometry& d = state.display;
   const Parameters& p = state.parameters;
@@ -110,10 +240,14 @@ void draw_plot() {
   value_label_at("%3.1f", p.rod_length - 2 * p.crank_radius);
 
   text_at("gudgeon pin position measured relative to crank center", 16, 11, crank_centre_colour);
-  draw_curve(p.crank_radius + p.rod_length, crank_centre_colour,
-             [](const PinPosition& at) { return at.gudgeon_x; });
-  text_at("gudgeon pin position measured relative to tdc g pin position", 17, 11, tdc_colour);
-  draw_curve(0.0, tdc_colour, [](const PinPosition& at) { return at.gudgeon_z; });
+  if (segments == CurveSegments::every_segment) {
+    draw_curve(p.crank_radius + p.rod_length, crank_centre_colour,
+               [](const PinPosition& at) { return at.gudgeon_x; });
+    text_at("gudgeon pin position measured relative to tdc g pin position", 17, 11, tdc_colour);
+    draw_curve(0.0, tdc_colour, [](const PinPosition& at) { return at.gudgeon_z; });
+  } else {
+    draw_both_curves();
+  }
   text_at("left click on any point for coordinates", 18, 11, frame_colour);
 }
 

@@ -8,7 +8,11 @@
 
 namespace gudgeon {
 
-void draw_plot();
+// How the curves reach the screen: each segment drawn, or only those that set a pixel the
+// curve has not just set (the same screen, pixel for pixel, from far fewer lines).
+enum class CurveSegments { skip_repeated_pixels, every_segment };
+
+void draw_plot(CurveSegments segments = CurveSegments::skip_repeated_pixels);
 
 // Writes `text` with its top-left corner at the world point (x, y): the text is drawn in
 // the top-left cells of the screen, captured, the corner put back, and the capture put

@@ -88,7 +88,11 @@ int run(const Options& options) {
       terminal_keys->leave_key_mode();
   });
 
-  Machine machine{vga, mouse, keyboard, text_screen, in, out, std::cerr};
+  Machine machine{
+      vga,       mouse,
+      keyboard,  text_screen,
+      in,        out,
+      std::cerr, is_terminal(standard_error_fd) ? StreamKind::terminal : StreamKind::file_or_pipe};
   const InstalledMachine installed(machine);
   const int code = run_program(options);
   // Success means the user saw the closing line; the files are safe either way.

@@ -45,8 +45,11 @@ void click_loop() {
 // one before, so that no failure costs the data of another file.
 int write_files(const Options& options, const ScreenCopy& screen) {
   Machine& m = machine();
+  const ReportProgressLine progress_line = m.err_kind == StreamKind::terminal
+                                               ? ReportProgressLine::on_error_stream
+                                               : ReportProgressLine::hidden;
   const bool report_written =
-      write_report(m.out, m.err, options.report_name) == ReportStatus::written;
+      write_report(m.out, m.err, options.report_name, progress_line) == ReportStatus::written;
   bool all_written = report_written;
   if (!options.csv_name.empty())
     all_written = write_csv_file(options.csv_name, options.rpm, m.err) && all_written;

@@ -1,12 +1,16 @@
 #include "driver/report_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "driver/file_sink.h"
 #include "driver/program_state.h"
+#include "driver/report_progress.h"
+#include "kinematics/pin_position.h"
 #include "kinematics/report.h"
 #include "platform/file/atomic_file.h"
 
@@ -22,7 +26,8 @@ void explain(std::ostream& err, const std::string& name, int error_number) {
 
 }  // namespace
 
-ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name) {
+ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name,
+                          ReportProgressLine progress_line) {
   int open_error = 0;
   const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_error);
   if (!file) {
@@ -37,7 +42,22 @@ ReportStatus write_report(std::ostream& out, std::ostream& err, const std::strin
   }
   state.report_file = file.get();
   AtomicFileSink sink(*file);
-  const bool committed = format_report(sink, state.parameters, state.sweep, err) && file->commit();
+  bool committed = false;
+  if (progress_line == ReportProgressLine::on_error_stream) {
+    const Parameters& p = state.parameters;
+    // The share needs no exact count: the step's rough number of rows is enough.
+    const auto rows =
+        static_cast<std::int64_t>((sweep_end_deg - sweep_start_deg) / p.angle_step) + 1;
+    ProgressLine line(err, "gudgeon: writing " + name, rows);
+    ErasingBuffer erasing(*err.rdbuf(), line);
+    std::ostream err_around_line(&erasing);
+    committed = format_report(sink, p, state.sweep, err_around_line,
+                              [&line](std::int64_t written) { line.rows_written(written); }) &&
+                file->commit();
+    line.erase();
+  } else {
+    committed = format_report(sink, state.parameters, state.sweep, err) && file->commit();
+  }
   state.report_file = nullptr;
   if (!committed) {
     const int write_error = file->error_number();

@@ -12,12 +12,16 @@ namespace gudgeon {
 
 enum class ReportStatus { written, open_failed, write_failed };
 
+// Whether a long report shows its progress on the error stream (only ever a terminal).
+enum class ReportProgressLine { hidden, on_error_stream };
+
 // Writes the report file `name` from the program state. On failure prints
 // "FAILED TO OPEN OUTPUT FILE: <name>" (or "FAILED TO WRITE ...") and the bell to `out`
 // and the reason to `err` ("gudgeon: TOLM.OUT: No space left on device"); the caller then
 // ends the run with exit code 1. A file written in place (its folder is not writable) is
 // noted on `err`.
 [[nodiscard]] ReportStatus write_report(std::ostream& out, std::ostream& err,
-                                        const std::string& name = report_name);
+                                        const std::string& name = report_name,
+    ReportProgressLine progress_line = ReportProgressLine::hidden);
 
 }  // namespace gudgeon

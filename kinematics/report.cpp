@@ -4,76 +4,84 @@
 #include <ostream>
 #include <string>
 
+#include "kinematics/chunked_sweep.h"
+#include "kinematics/fixed_format.h"
 #include "kinematics/pin_position.h"
 
 namespace gudgeon {
 namespace {
 
-// Rows are gathered into blocks so that the sink sees few, large writes.
-class BlockWriter {
- public:
-  explicit BlockWriter(ByteSink& sink) : sink_(sink) { block_.reserve(block_bytes); }
+constexpr int field_width = 9;
+constexpr int row_decimals = 3;
+constexpr int parameter_decimals = 4;
+// A row of three fields at their widest, with its line end.
+constexpr std::size_t row_capacity = 3 * fixed_text_capacity + 2;
 
-  bool put(const char* text) {
-    block_.append(text);
-    return spill_if_full();
+std::string parameter_line(const char* label, double value, const char* tail) {
+  char number[fixed_text_capacity];
+  const std::size_t length = format_fixed(value, 0, parameter_decimals, number);
+  return std::string(label) + std::string(number, length) + tail;
+}
+
+std::string report_head(const Parameters& parameters) {
+  char columns[64];
+  std::snprintf(columns, sizeof columns, "%9s%9s%9s\r\n\r\n", "A", "X", "Z");
+  return "Gudgeon Pin Position\r\n" +
+         parameter_line("Connecting rod length = ", parameters.rod_length, "\r\n") +
+         parameter_line("Crank throw = ", parameters.crank_radius, "\r\n") +
+         parameter_line("Angular increment = ", parameters.angle_step, " deg\r\n\r\n") +
+         "A = crank angle (deg) (0=tdc,180=bdc)\r\n"
+         "X = gudgeon pin position (measured relative to crank center)\r\n"
+         "Z = gudgeon pin position (measured relative to tdc)\r\n\r\n" +
+         columns;
+}
+
+// One chunk's rows as text, "%9.3lf%9.3lf%9.3lf" and CR LF each.
+std::string format_rows(const SweepChunk& chunk, const Parameters& parameters, SweepState& sweep,
+                        std::ostream& err) {
+  std::string text;
+  text.resize(chunk.angles.size() * 30 + row_capacity);
+  std::size_t used = 0;
+  for (const double crank_angle : chunk.angles) {
+    const PinPosition position = pin_position(crank_angle, parameters, sweep, err);
+    if (text.size() - used < row_capacity)
+      text.resize(2 * text.size());
+    char* out = text.data() + used;
+    out += format_fixed(crank_angle, field_width, row_decimals, out);
+    out += format_fixed(position.gudgeon_x, field_width, row_decimals, out);
+    out += format_fixed(position.gudgeon_z, field_width, row_decimals, out);
+    *out++ = '\r';
+    *out++ = '\n';
+    used = static_cast<std::size_t>(out - text.data());
   }
-
-  template <typename... Values>
-  bool print(const char* format, Values... values) {
-    char line[256];
-    const int length = std::snprintf(line, sizeof line, format, values...);
-    if (length < 0)
-      return ok_ = false;
-    if (static_cast<std::size_t>(length) < sizeof line) {
-      block_.append(line, static_cast<std::size_t>(length));
-    } else {  // only for values of hundreds of digits
-      std::string wide(static_cast<std::size_t>(length) + 1, '\0');
-      std::snprintf(wide.data(), wide.size(), format, values...);
-      block_.append(wide.data(), static_cast<std::size_t>(length));
-    }
-    return spill_if_full();
-  }
-
-  bool finish() { return spill(); }
-
- private:
-  static constexpr std::size_t block_bytes = 1 << 16;
-
-  bool spill_if_full() { return block_.size() < block_bytes || spill(); }
-  bool spill() {
-    ok_ = ok_ && (block_.empty() || sink_.write(block_));
-    block_.clear();
-    return ok_;
-  }
-
-  ByteSink& sink_;
-  std::string block_;
-  bool ok_ = true;
-};
+  text.resize(used);
+  return text;
+}
 
 }  // namespace
 
-// Every line of the file ends in CR LF, as a DOS text-mode stream writes it.
+// Every line of the file ends in CR LF, as a DOS text-mode stream writes it. The rows go
+// to the sink a chunk (about 1 MiB) at a time, after the head.
 bool format_report(ByteSink& sink, const Parameters& parameters, SweepState& sweep,
-                   std::ostream& err) {
-  BlockWriter out(sink);
-  bool ok = out.put("Gudgeon Pin Position\r\n") &&
-            out.print("Connecting rod length = %.4lf\r\n", parameters.rod_length) &&
-            out.print("Crank throw = %.4lf\r\n", parameters.crank_radius) &&
-            out.print("Angular increment = %.4lf deg\r\n\r\n", parameters.angle_step) &&
-            out.put("A = crank angle (deg) (0=tdc,180=bdc)\r\n") &&
-            out.put("X = gudgeon pin position (measured relative to crank center)\r\n") &&
-            out.put("Z = gudgeon pin position (measured relative to tdc)\r\n\r\n") &&
-            out.print("%9s%9s%9s\r\n\r\n", "A", "X", "Z");
-  if (ok) {
-    run_sweep(parameters, sweep, err, [&](double crank_angle, const PinPosition& position) {
-      // After the first failure (a full disk) the remaining rows are not attempted.
-      ok = ok &&
-           out.print("%9.3lf%9.3lf%9.3lf\r\n", crank_angle, position.gudgeon_x, position.gudgeon_z);
-    });
-  }
-  return out.finish() && ok;
+                   std::ostream& err, const ReportProgress& progress) {
+  bool ok = sink.write(report_head(parameters));
+  std::int64_t rows_done = 0;
+  const unsigned threads = sweep_threads();
+  const std::int64_t chunk_rows = sweep_chunk_rows(parameters.angle_step, threads);
+  run_sweep_in_chunks<std::string>(
+      parameters, sweep, err, threads, chunk_rows,
+      [&parameters](const SweepChunk& chunk, SweepState& scratch, std::ostream& chunk_err) {
+        return format_rows(chunk, parameters, scratch, chunk_err);
+      },
+      [&](std::string& rows, std::string_view) {
+        // After the first failure (a full disk) nothing more is written, but the sweep
+        // runs on, so that its DOMAIN lines are those of a whole sweep.
+        ok = ok && sink.write(rows);
+        rows_done += chunk_rows;
+        if (progress)
+          progress(rows_done);
+      });
+  return ok;
 }
 
 }  // namespace gudgeon

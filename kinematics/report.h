@@ -3,6 +3,8 @@
 // puts it into the file.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 
 #include "driver/program_state.h"
@@ -10,8 +12,12 @@
 
 namespace gudgeon {
 
+// Told, after each block has gone to the sink, about how many rows are written so far
+// (a multiple of the block's rows, so it may pass the sweep's step count at the end).
+using ReportProgress = std::function<void(std::int64_t rows_written)>;
+
 // Formats the whole report into `sink`; false as soon as the sink refuses a block.
 [[nodiscard]] bool format_report(ByteSink& sink, const Parameters& parameters, SweepState& sweep,
-                                 std::ostream& err);
+                                 std::ostream& err, const ReportProgress& progress = {});
 
 }  // namespace gudgeon

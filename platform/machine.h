@@ -12,6 +12,9 @@ class MouseDriver;
 class Keyboard;
 class TextScreen;
 
+// What a standard stream is connected to, for output meant only for a person watching.
+enum class StreamKind { file_or_pipe, terminal };
+
 struct Machine {
   Vga& vga;
   MouseDriver& mouse;
@@ -20,6 +23,7 @@ struct Machine {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  StreamKind err_kind = StreamKind::file_or_pipe;
 };
 
 // The installed machine; using it when none is installed is a bug.

@@ -14,6 +14,7 @@ namespace gudgeon {
 
 inline constexpr int standard_input_fd = 0;
 inline constexpr int standard_output_fd = 1;
+inline constexpr int standard_error_fd = 2;
 
 bool is_terminal(int fd);
 

@@ -127,6 +127,15 @@ class Vga {
   // Pixel of a world point, rounded to nearest and saturated to the 16-bit range; NaN
   // maps to the most negative value, which lies off every screen.
   PixelPoint view_coordinates(double x, double y) const;
+  // How a world line ending at this point treats the end: rounded to `pixel` as it is,
+  // cut to the 16-bit range, or (NaN) not drawn at all. A solid line whose end is exact
+  // always sets that end's pixel.
+  enum class LineEnd { exact, clipped, not_drawn };
+  struct LineEndPixel {
+    LineEnd end = LineEnd::not_drawn;
+    PixelPoint pixel;
+  };
+  LineEndPixel line_end_w(double x, double y) const;
 
   // --- drawing: pixel form, then world form -------------------------------------------------
   // Lines and borders follow the line style from bit 15, one bit per pixel, off-screen

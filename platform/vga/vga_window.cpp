@@ -52,6 +52,33 @@ std::optional<PixelPoint> Vga::view_point(double x, double y) const {
   return PixelPoint{saturate_to_int16(p.x), saturate_to_int16(p.y)};
 }
 
+namespace {
+
+// saturate_to_int16's rounding (halves away from zero) for a value known to round into the
+// 16-bit range, without a library call: the plot asks this for every point of its curves.
+// The fraction is exact, since the truncated value shares the value's leading bits.
+std::int16_t round_in_range(double value) {
+  const auto whole = static_cast<int>(value);
+  const double fraction = value - whole;
+  return static_cast<std::int16_t>(whole + (fraction >= 0.5) - (fraction <= -0.5));
+}
+
+// Exactly the values whose rounding (halves away from zero) lies in -32768..32767.
+bool rounds_in_range(double value) {
+  return value > -32768.5 && value < 32767.5;
+}
+
+}  // namespace
+
+Vga::LineEndPixel Vga::line_end_w(double x, double y) const {
+  const PixelSpacePoint p = to_pixel_space(x, y);
+  if (std::isnan(p.x) || std::isnan(p.y))
+    return LineEndPixel{};
+  if (!rounds_in_range(p.x) || !rounds_in_range(p.y))
+    return LineEndPixel{LineEnd::clipped, PixelPoint{}};
+  return LineEndPixel{LineEnd::exact, PixelPoint{round_in_range(p.x), round_in_range(p.y)}};
+}
+
 WorldPoint Vga::window_coordinates(std::int16_t x_px, std::int16_t y_px) const {
   const Window& w = window_;
   const double x = w.x1 + x_px * (w.x2 - w.x1) / max_column;

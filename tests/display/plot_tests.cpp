@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "display/display_setup.h"
@@ -272,6 +274,82 @@ TEST_F(Label, IsTheTextImageWPlusOneBy17AtTheWorldPointWithTheCornerPutBack) {
   }
   EXPECT_EQ(m.vga.colour(), 0);
   EXPECT_EQ(m.vga.text_colour(), 7);
+}
+
+}  // namespace
+}  // namespace gudgeon
+
+namespace gudgeon {
+namespace {
+
+struct CurveCase {
+  double rod;
+  double radius;
+  double step;
+};
+
+// Fine and coarse steps, a short rod (DOMAIN lines), negative lengths, no crank, lengths
+// far apart, an infinite rod (a refused window, clipped and NaN ends) and a NaN radius.
+constexpr CurveCase curve_cases[] = {
+    {2.4, 0.6, 5.0},
+    {2.4, 0.6, 0.01},
+    {2.4, 0.6, 0.0007},
+    {0.5, 1.0, 0.05},
+    {-2.4, 0.6, 0.3},
+    {2.4, -0.6, 0.02},
+    {1.0, 1.0, 0.001},
+    {0.37, 0.0, 0.1},
+    {1e-6, 1e5, 0.01},
+    {12345.678, 9.87, 7.0},
+    {2.4, 0.6, 200.0},
+    {HUGE_VAL, 0.6, 0.1},
+    {-HUGE_VAL, 0.6, 0.001},  // every end of both curves clipped
+    {2.4, std::numeric_limits<double>::quiet_NaN(), 0.1},
+};
+
+struct Drawn {
+  std::vector<std::uint8_t> pixels;
+  std::string err;
+  SweepState sweep;
+};
+
+Drawn drawn_with(const CurveCase& c, CurveSegments segments) {
+  testing_support::TestMachine m;
+  state.parameters = {c.rod, c.radius, c.step};
+  init_display();
+  draw_plot(segments);
+  // A line from the pen shows where the last curve left it.
+  m.vga.set_colour(9);
+  m.vga.line_to_w(90.0, 0.0);
+  return Drawn{{m.vga.pixels().begin(), m.vga.pixels().end()}, m.err.str(), state.sweep};
+}
+
+TEST(PlotCurves, SkippingRepeatedPixelsLeavesTheScreenAndErrorStreamOfThePlainDrawing) {
+  for (const CurveCase& c : curve_cases) {
+    const Drawn plain = drawn_with(c, CurveSegments::every_segment);
+    const Drawn fast = drawn_with(c, CurveSegments::skip_repeated_pixels);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < plain.pixels.size(); ++i)
+      differing += plain.pixels[i] != fast.pixels[i];
+    EXPECT_EQ(differing, 0u) << "L=" << c.rod << " r=" << c.radius << " step=" << c.step;
+    EXPECT_EQ(fast.err, plain.err) << "L=" << c.rod << " r=" << c.radius;
+    EXPECT_EQ(fast.sweep.crank_angle, plain.sweep.crank_angle);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast.sweep.sin_angle),
+              std::bit_cast<std::uint64_t>(plain.sweep.sin_angle));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast.sweep.cos_angle),
+              std::bit_cast<std::uint64_t>(plain.sweep.cos_angle));
+  }
+}
+
+TEST(PlotCurves, AShortRodWritesTheDomainLinesOfTwoWholeSweeps) {
+  const CurveCase c{0.5, 1.0, 0.05};
+  std::ostringstream one_sweep;
+  SweepState sweep;
+  run_sweep(Parameters{c.rod, c.radius, c.step}, sweep, one_sweep,
+            [](double, const PinPosition&) {});
+  ASSERT_NE(one_sweep.str(), "");
+  EXPECT_EQ(drawn_with(c, CurveSegments::skip_repeated_pixels).err,
+            one_sweep.str() + one_sweep.str());
 }
 
 }  // namespace

@@ -136,6 +136,38 @@ TEST(VgaWindow, AnyWorldPointMapsWithoutOverflow) {
     EXPECT_EQ(vga.view_coordinates(c.x, c.y), c.expected) << c.x << ", " << c.y;
 }
 
+// The plot skips a segment only when both its ends are exact and on one pixel, so the
+// kind and the pixel must be what line_to_w would make of the same point.
+TEST(VgaWindow, LineEndsAreClassifiedAsTheWorldLineRoundsAndClipsThem) {
+  const Vga grid;  // pixel space is (x * 639 / 639, y * 479 / 479)
+  const double edges[] = {0.0,      0.5,
+                          -0.5,     0.49999999999999994,
+                          2.5,      -2.5,
+                          639.0,    1e-300,
+                          32767.0,  32767.49999999999,
+                          32767.5,  -32768.0,
+                          -32768.5, -32768.49999999999,
+                          1e6,      -1e300,
+                          inf,      -inf,
+                          nan,      123.456};
+  for (const double x : edges) {
+    for (const double y : edges) {
+      const Vga::LineEndPixel end = grid.line_end_w(x, y);
+      const double column = x * 639.0 / 639.0;
+      const double row = y * 479.0 / 479.0;
+      if (std::isnan(column) || std::isnan(row)) {
+        EXPECT_EQ(end.end, Vga::LineEnd::not_drawn) << x << ", " << y;
+      } else if (rounds_into_int16(column) && rounds_into_int16(row)) {
+        EXPECT_EQ(end.end, Vga::LineEnd::exact) << x << ", " << y;
+        EXPECT_EQ(end.pixel, (PixelPoint{saturate_to_int16(column), saturate_to_int16(row)}))
+            << x << ", " << y;
+      } else {
+        EXPECT_EQ(end.end, Vga::LineEnd::clipped) << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(PixelMath, RoundsHalfAwayFromZeroAndSaturates) {
   const struct {
     double value;
