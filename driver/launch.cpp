@@ -13,19 +13,14 @@
 #include "platform/machine.h"
 #include "platform/mousedrv/mouse_driver.h"
 #include "platform/present/headless/headless_presenter.h"
-#include "platform/present/sdl/window_presenter.h"
+#include "platform/present/window_module.h"
 #include "platform/vga/vga.h"
 
 namespace gudgeon {
 namespace {
 
 bool desktop_named() {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0')
-      return true;
-  }
-  return false;
+  return !named_display().empty();
 }
 
 }  // namespace
@@ -50,7 +45,7 @@ int launch() {
   // Connected before the first prompt, so that the window opens quickly after the last.
   std::string why_not;
   const std::unique_ptr<Presenter> window =
-      desktop_named() ? open_window_presenter(vga, mouse, keyboard, why_not) : nullptr;
+      desktop_named() ? load_window_presenter(vga, mouse, keyboard, why_not) : nullptr;
   if (window)
     keyboard.set_end_of_input(EndOfInput::ignored);
   HeadlessPresenter headless(console, std::cerr, why_not);

@@ -68,7 +68,7 @@ int ConsoleInput::peek_byte() {
 bool ConsoleInput::wait_readable(std::chrono::milliseconds timeout) {
   if (gptr() < egptr() || end_)
     return true;
-  return poll_readable(fd_, static_cast<int>(timeout.count()));
+  return poll_readable(fd_, timeout.count() < 0 ? -1 : static_cast<int>(timeout.count()));
 }
 
 }  // namespace gudgeon

@@ -10,16 +10,13 @@ namespace gudgeon {
 void HeadlessPresenter::video_mode_changed(std::int16_t mode) {
   // Said once, when it matters: the graphics phase has begun and no mouse can end it.
   if (mode == video_mode_graphics && !told_) {
-    err_ << "gudgeon: no display found";
-    if (!reason_.empty())
-      err_ << " (" << reason_ << ')';
-    err_ << "; the plot is drawn off screen, press Esc to end the run\n" << std::flush;
+    err_ << "gudgeon: " << (reason_.empty() ? "no display found" : reason_) << "; the plot is drawn off screen, press Esc to end the run\n" << std::flush;
     told_ = true;
   }
 }
 
 void HeadlessPresenter::wait_for_input(std::chrono::milliseconds timeout) {
-  if (timeout.count() > 0)
+  if (timeout.count() != 0)
     input_.wait_readable(timeout);
 }
 

@@ -15,7 +15,8 @@ class ConsoleInput;
 
 class HeadlessPresenter final : public Presenter {
  public:
-  // `reason`, when not empty, says why no display could be used.
+  // `reason`, when not empty, says why no display could be used ("cannot open display
+  // :5: Connection refused"); without one, there was none to try.
   HeadlessPresenter(ConsoleInput& input, std::ostream& err, std::string reason = {})
       : input_(input), err_(err), reason_(std::move(reason)) {}
 
