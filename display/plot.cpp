@@ -7,6 +7,7 @@
 #include <span>
 
 #include "display/colour_draw.h"
+#include "display/number_fit.h"
 #include "driver/program_state.h"
 #include "kinematics/pin_position.h"
 #include "platform/machine.h"
@@ -40,11 +41,8 @@ struct ImageBuffer {
   std::size_t size;
 };
 
-// The value labels have room for 9 characters; a longer value is cut to its first 9.
 void value_label_at(const char* format, double value) {
-  std::array<char, 10> value_label{};
-  std::snprintf(value_label.data(), value_label.size(), format, value);
-  label_w(value_label.data(), value_label_x, value, label_colour);
+  label_w(value_label_text(format, value), value_label_x, value, label_colour);
 }
 
 template <typename Position>
@@ -61,6 +59,11 @@ void draw_curve(double start_y, std::int16_t colour, Position position_of) {
 }
 
 }  // namespace
+
+std::string value_label_text(const char* format, double value) {
+  constexpr std::size_t label_columns = 9;
+  return fit_number(value, format, label_columns, 1, PlusSign::hidden);
+}
 
 void label_w(std::string_view text, double x, double y, std::int16_t colour) {
   Vga& vga = machine().vga;
