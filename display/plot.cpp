@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/colour_draw.h"
+#include "display/number_fit.h"
 #include "driver/program_state.h"
 #include "kinematics/chunked_sweep.h"
 #include "kinematics/pin_position.h"
@@ -44,11 +45,8 @@ struct ImageBuffer {
   std::size_t size;
 };
 
-// The value labels have room for 9 characters; a longer value is cut to its first 9.
 void value_label_at(const char* format, double value) {
-  std::array<char, 10> value_label{};
-  std::snprintf(value_label.data(), value_label.size(), format, value);
-  label_w(value_label.data(), value_label_x, value, label_colour);
+  label_w(value_label_text(format, value), value_label_x, value, label_colour);
 }
 
 // The plain drawing: one world line per sweep step.
@@ -191,6 +189,11 @@ void draw_both_curves() {
 }
 
 }  // namespace
+
+std::string value_label_text(const char* format, double value) {
+  constexpr std::size_t label_columns = 9;
+  return fit_number(value, format, label_columns, 1, PlusSign::hidden);
+}
 
 void label_w(std::string_view text, double x, double y, std::int16_t colour) {
   Vga& vga = machine().vga;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace gudgeon {
@@ -18,5 +19,9 @@ void draw_plot(CurveSegments segments = CurveSegments::skip_repeated_pixels);
 // the top-left cells of the screen, captured, the corner put back, and the capture put
 // at the point. Leaves the drawing colour 0 and the text colour `colour`.
 void label_w(std::string_view text, double x, double y, std::int16_t colour);
+
+// A y-axis value label: `value` printed with `format` in the label's 9 columns, in the
+// engineering form where the format's text is wider ("1.2 E30" for 1.2e30).
+[[nodiscard]] std::string value_label_text(const char* format, double value);
 
 }  // namespace gudgeon

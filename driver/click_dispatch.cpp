@@ -1,8 +1,10 @@
 #include "driver/click_dispatch.h"
 
 #include <cstdio>
+#include <string>
 
 #include "display/colour_draw.h"
+#include "display/number_fit.h"
 
 namespace gudgeon {
 namespace {
@@ -39,10 +41,24 @@ void show_read_out() {
   constexpr std::int16_t row = 2;
   constexpr std::int16_t column = 60;
   constexpr std::int16_t colour = 15;
+  // What fits between column 60 and the screen's right edge; a wider read-out would wrap
+  // onto row 3 and be read with a wrong magnitude, so a coordinate too wide for it takes
+  // the engineering form.
+  constexpr std::size_t columns = 80 - column + 1;
   text_at("               ", row, column, colour);
-  // Bounded to the buffer: only world y beyond about 1e67 could reach its end.
-  std::snprintf(state.coord_text.data(), state.coord_text.size(), "%+6.2f,%+6.2f",
-                state.click.click_x, state.click.click_y);
+  const auto fit = [](double value, std::size_t width) {
+    return fit_number(value, "%+6.2f", width, 2, PlusSign::shown);
+  };
+  std::string x = fit(state.click.click_x, columns);
+  std::string y = fit(state.click.click_y, columns);
+  if (x.size() + 1 + y.size() > columns) {
+    // x keeps its printed form where it leaves y room for an engineering form (at most
+    // 10 characters); y takes what is left.
+    if (x.size() > columns / 2)
+      x = fit(state.click.click_x, columns / 2);
+    y = fit(state.click.click_y, columns - x.size() - 1);
+  }
+  std::snprintf(state.coord_text.data(), state.coord_text.size(), "%s,%s", x.c_str(), y.c_str());
   text_at(state.coord_text.data(), row, column, colour);
 }
 

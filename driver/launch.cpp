@@ -17,19 +17,14 @@
 #include "platform/machine.h"
 #include "platform/mousedrv/mouse_driver.h"
 #include "platform/present/headless/headless_presenter.h"
-#include "platform/present/sdl/window_presenter.h"
+#include "platform/present/window_module.h"
 #include "platform/vga/vga.h"
 
 namespace gudgeon {
 namespace {
 
 bool desktop_named() {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0')
-      return true;
-  }
-  return false;
+  return !named_display().empty();
 }
 
 // --help and --version: their text and nothing else. A text that cannot be written
@@ -70,7 +65,7 @@ int run(const Options& options) {
   const bool may_open_window = !batch && options.screen == ScreenChoice::automatic;
   std::string why_not;
   const std::unique_ptr<Presenter> window =
-      may_open_window && desktop_named() ? open_window_presenter(vga, mouse, keyboard, why_not)
+      may_open_window && desktop_named() ? load_window_presenter(vga, mouse, keyboard, why_not)
                                          : nullptr;
   if (window)
     keyboard.set_end_of_input(EndOfInput::ignored);

@@ -26,8 +26,8 @@ void ask_parameters(std::istream& in, std::ostream& out, const GivenParameters& 
     vin(in, out, "Angular increment", &p.angle_step, "lf", default_angle_step, "deg");
     if (sweep_step_count(p.angle_step, max_sweep_steps))
       break;
-    out << "The angular increment must be a positive number of degrees that reaches 180 in at "
-           "most 10,000,000 steps\n";
+    // One line of an 80-column terminal.
+    out << "The angular increment must be positive and reach 180 within 10,000,000 steps\n";
   }
 }
 

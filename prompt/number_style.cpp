@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <type_traits>
 
 #include "prompt/precision_needed.h"
@@ -28,13 +29,14 @@ double scale_by_power_of_ten(double magnitude, int exponent) {
 }
 
 template <typename Floating>
-std::string engineering(Floating value, std::string_view suffix) {
-  assert(std::isfinite(value));
-  // Zero has no logarithm, and the search for a mantissa of at least 1
-  // would never end; it shows as zero times ten to the zero.
-  if (value == 0) {
-    return "0 E0" + std::string(suffix);
-  }
+struct Engineering {
+  Floating mantissa;  // from 1 up to 1000 in magnitude, with the value's sign
+  std::int16_t exponent;
+};
+
+// `value` finite and not zero.
+template <typename Floating>
+Engineering<Floating> engineering_parts(Floating value) {
   const Floating magnitude = std::fabs(value);
   // Finite and non-zero: the logarithm lies between -324 and 309.
   auto exponent = static_cast<std::int16_t>(std::floor(std::log10(static_cast<double>(magnitude))));
@@ -48,6 +50,18 @@ std::string engineering(Floating value, std::string_view suffix) {
   if (value < 0) {
     mantissa = -mantissa;
   }
+  return {mantissa, exponent};
+}
+
+template <typename Floating>
+std::string engineering(Floating value, std::string_view suffix) {
+  assert(std::isfinite(value));
+  // Zero has no logarithm, and the search for a mantissa of at least 1
+  // would never end; it shows as zero times ten to the zero.
+  if (value == 0) {
+    return "0 E0" + std::string(suffix);
+  }
+  const auto [mantissa, exponent] = engineering_parts(value);
   constexpr std::string_view mantissa_specification =
       std::is_same_v<Floating, float> ? std::string_view("f") : std::string_view("lf");
   const std::int16_t precision = precision_needed(mantissa, mantissa_specification);
@@ -56,6 +70,27 @@ std::string engineering(Floating value, std::string_view suffix) {
 }
 
 }  // namespace
+
+std::string engineering_form_fixed(double value, int decimals, PlusSign plus) {
+  assert(std::isfinite(value));
+  const auto format = [&](double mantissa) {
+    std::string text = format_with_precision('f', decimals, mantissa);
+    if (plus == PlusSign::shown && text.front() != '-')
+      text.insert(0, 1, '+');
+    return text;
+  };
+  if (value == 0)
+    return format(value) + " E0";
+  auto [mantissa, exponent] = engineering_parts(value);
+  std::string text = format(mantissa);
+  // 999.96 with one decimal prints as 1000.0: a thousand of this power is one of the next.
+  if (std::fabs(std::strtod(text.c_str(), nullptr)) >= 1000.0) {
+    mantissa /= 1000.0;
+    exponent = static_cast<std::int16_t>(exponent + 3);
+    text = format(mantissa);
+  }
+  return text + " E" + std::to_string(exponent);
+}
 
 bool has_exponent(std::string_view text) {
   return text.find_first_of("eE") != std::string_view::npos;

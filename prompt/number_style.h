@@ -17,6 +17,12 @@ namespace gudgeon {
 [[nodiscard]] std::string engineering_form(float value, std::string_view suffix);
 [[nodiscard]] std::string engineering_form(double value, std::string_view suffix);
 
+// The engineering form with a fixed number of decimals in the mantissa ("1.20 E30"), the
+// mantissa rounded as printf rounds and moved to the next power when it rounds up to 1000;
+// with `plus`, a positive value shows its "+" as "%+f" does. `value` must be finite.
+enum class PlusSign { hidden, shown };
+[[nodiscard]] std::string engineering_form_fixed(double value, int decimals, PlusSign plus);
+
 // Inserts "," before every third digit, counted leftward from the anchor, of the digit
 // run that ends there. The anchor is the last ".", else the place after the last digit;
 // a text without digits is left alone. So "12345" becomes "12,345" and "602 E21" stays.

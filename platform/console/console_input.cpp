@@ -1,5 +1,7 @@
 #include "platform/console/console_input.h"
 
+#include "platform/console/terminal.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ bool ConsoleInput::refill() {
   for (;;) {
     const ssize_t count = read(fd_, buffer_.data(), buffer_.size());
     if (count > 0) {
+      note_echoed_input(fd_, buffer_.data(), static_cast<std::size_t>(count));
       setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
       return true;
     }
@@ -68,7 +71,7 @@ int ConsoleInput::peek_byte() {
 bool ConsoleInput::wait_readable(std::chrono::milliseconds timeout) {
   if (gptr() < egptr() || end_)
     return true;
-  return poll_readable(fd_, static_cast<int>(timeout.count()));
+  return poll_readable(fd_, timeout.count() < 0 ? -1 : static_cast<int>(timeout.count()));
 }
 
 }  // namespace gudgeon

@@ -23,7 +23,7 @@ class ConsoleInput : public std::streambuf {
   int peek_byte();
   // True once the descriptor reported the end (or failed) and the buffer is empty.
   bool at_end() const { return end_ && gptr() == egptr(); }
-  // Blocks until a byte or the end is there, or the timeout passes.
+  // Blocks until a byte or the end is there, or the timeout passes (never, if negative).
   bool wait_readable(std::chrono::milliseconds timeout);
   int fd() const { return fd_; }
 

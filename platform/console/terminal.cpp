@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 #include "platform/file/atomic_file.h"
@@ -34,6 +36,74 @@ struct Restore {
   termios key_modes{};
 };
 Restore restore_state;
+
+// What the alternate screen shows, as the bytes that drew it (the program's output and
+// the answers the terminal echoed), so that after Ctrl-Z and fg the dialogue comes back
+// where it was: played again onto the cleared screen, it scrolls and wraps as before.
+// A fixed buffer, because the stop handler replays it; when full, the older half goes
+// (whole lines), far more than any screen holds. `busy` marks the moments when a replay
+// would find it half-changed.
+struct Transcript {
+  std::array<char, 32768> bytes{};
+  volatile sig_atomic_t length = 0;
+  volatile sig_atomic_t busy = 0;
+  bool output_recorded = false;  // standard output is the terminal whose screen this is
+  bool errors_recorded = false;  // and so is standard error
+};
+Transcript transcript;
+
+void record(const char* bytes, std::size_t count) {
+  if (!restore_state.in_alternate_screen || count == 0)
+    return;
+  Transcript& t = transcript;
+  const std::size_t capacity = t.bytes.size();
+  if (count >= capacity / 2) {
+    bytes += count - capacity / 2;
+    count = capacity / 2;
+  }
+  t.busy = 1;
+  auto length = static_cast<std::size_t>(t.length);
+  if (length + count > capacity) {
+    const char* begin = t.bytes.data();
+    const char* cut = static_cast<const char*>(std::memchr(begin + capacity / 2, '\n', length - capacity / 2));
+    const std::size_t drop = cut != nullptr ? static_cast<std::size_t>(cut - begin) + 1 : length;
+    std::memmove(t.bytes.data(), begin + drop, length - drop);
+    length -= drop;
+  }
+  std::memcpy(t.bytes.data() + length, bytes, count);
+  t.length = static_cast<sig_atomic_t>(length + count);
+  t.busy = 0;
+}
+
+// Passes everything through to the stream's own buffer, unbuffered, noting what it takes.
+class RecordingBuffer final : public std::streambuf {
+ public:
+  explicit RecordingBuffer(std::streambuf* inner) : inner_(inner) {}
+  std::streambuf* inner() const { return inner_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+      return inner_->pubsync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    const int_type written = inner_->sputc(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(written, traits_type::eof())) {
+      const char byte = traits_type::to_char_type(c);
+      record(&byte, 1);
+    }
+    return written;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::streamsize written = inner_->sputn(s, n);
+    if (written > 0)
+      record(s, static_cast<std::size_t>(written));
+    return written;
+  }
+  int sync() override { return inner_->pubsync(); }
+
+ private:
+  std::streambuf* inner_;
+};
+
 
 void write_all(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -66,6 +136,13 @@ void enter_alternate_screen() {
   write_all(restore_state.screen_fd, restore_state.enter_sequence.data(),
             restore_state.enter_length);
   restore_state.in_alternate_screen = 1;
+}
+
+// Only from the stop handler, on a screen entered again.
+void replay_transcript() {
+  if (!transcript.busy)
+    write_all(restore_state.screen_fd, transcript.bytes.data(),
+              static_cast<std::size_t>(transcript.length));
 }
 
 // tputs expands padding and delays into plain bytes; it reports them one at a time.
@@ -168,8 +245,10 @@ extern "C" void on_stop_signal(int) {
   raise(SIGTSTP);
   // Continued.
   install_stop_handler();
-  if (was_alternate)
+  if (was_alternate) {
     enter_alternate_screen();
+    replay_transcript();
+  }
   if (was_raw && tcsetattr(restore_state.keys_fd, TCSANOW, &restore_state.key_modes) == 0)
     restore_state.keys_raw = 1;
   errno = saved_errno;
@@ -221,13 +300,39 @@ void TerminalScreen::save() {
     return;
   out_.flush();
   std::fflush(stdout);
+  transcript.length = 0;
   enter_alternate_screen();
+  // Standard error shows on this screen too when it is the same terminal.
+  if (!transcript.output_recorded) {
+    output_recording_ = std::make_unique<RecordingBuffer>(out_.rdbuf());
+    out_.rdbuf(output_recording_.get());
+    transcript.output_recorded = true;
+  }
+  if (!transcript.errors_recorded && isatty(STDERR_FILENO) == 1) {
+    error_recording_ = std::make_unique<RecordingBuffer>(std::cerr.rdbuf());
+    std::cerr.rdbuf(error_recording_.get());
+    transcript.errors_recorded = true;
+  }
 }
 
 void TerminalScreen::restore() {
   out_.flush();
   std::fflush(stdout);
   leave_alternate_screen();
+  if (output_recording_ && out_.rdbuf() == output_recording_.get())
+    out_.rdbuf(static_cast<RecordingBuffer*>(output_recording_.get())->inner());
+  if (error_recording_ && std::cerr.rdbuf() == error_recording_.get())
+    std::cerr.rdbuf(static_cast<RecordingBuffer*>(error_recording_.get())->inner());
+  output_recording_.reset();
+  error_recording_.reset();
+  transcript.output_recorded = transcript.errors_recorded = false;
+  transcript.length = 0;
+}
+
+void note_echoed_input(int input_fd, const char* bytes, std::size_t count) {
+  // Echoed by the terminal while lines are read; keys of the graphics phase are not.
+  if (restore_state.in_alternate_screen && !restore_state.keys_raw && isatty(input_fd) == 1)
+    record(bytes, count);
 }
 
 std::unique_ptr<TerminalKeys> TerminalKeys::open(int input_fd) {

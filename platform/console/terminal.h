@@ -5,8 +5,10 @@
 // through their destructors, and from the signal handlers of install_exit_signals().
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <streambuf>
 
 #include "platform/console/text_screen.h"
 
@@ -31,7 +33,15 @@ class TerminalScreen final : public TextScreen {
  private:
   explicit TerminalScreen(std::ostream& out) : out_(out) {}
   std::ostream& out_;
+  // Between save and restore, the output streams pass through these, which keep what
+  // they write for Ctrl-Z and fg to show again.
+  std::unique_ptr<std::streambuf> output_recording_;
+  std::unique_ptr<std::streambuf> error_recording_;
 };
+
+// Standard input read as lines from a terminal was echoed onto its screen; the screen's
+// copy for Ctrl-Z and fg keeps it. Called by ConsoleInput with every read.
+void note_echoed_input(int input_fd, const char* bytes, std::size_t count);
 
 class TerminalKeys {
  public:

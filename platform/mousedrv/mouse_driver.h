@@ -27,7 +27,8 @@ class MouseHost {
  public:
   virtual ~MouseHost() = default;
   // Delivers input that has arrived (pointer, buttons, keys), waiting up to `timeout`
-  // for some when there is none yet.
+  // for some when there is none yet; a negative timeout (`MouseDriver::idle_read_wait`)
+  // waits until something arrives, however long that takes.
   virtual void wait_for_input(std::chrono::milliseconds timeout) = 0;
   // The hide/show counter crossed the visible threshold.
   virtual void cursor_visibility_changed(bool visible) = 0;
@@ -37,10 +38,10 @@ class MouseHost {
 
 class MouseDriver {
  public:
-  // A read that finds nothing new after one that found nothing either waits up to this
-  // long on the host, so that a polling loop sleeps instead of spinning; the hosts wake as
-  // soon as input arrives, so the length costs no response time.
-  static constexpr std::chrono::milliseconds idle_read_wait{50};
+  // A read that finds nothing new after one that found nothing either waits on the host
+  // until input arrives, so that a polling loop sleeps instead of spinning and an idle
+  // program never wakes; the hosts wake on every kind of input, so nothing is missed.
+  static constexpr std::chrono::milliseconds idle_read_wait{-1};
 
   explicit MouseDriver(MouseHost* host = nullptr) : host_(host) {}
   void set_host(MouseHost* host) { host_ = host; }

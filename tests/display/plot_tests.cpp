@@ -223,6 +223,32 @@ TEST_F(Plot, HugeOrNegativeLengthsStillGetTheirFrame) {
   }
 }
 
+TEST(PlotValueLabel, AValueTooWideForNineColumnsTakesTheEngineeringForm) {
+  struct Case {
+    const char* format;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"%.1f", 3.0, "3.0"},
+      {"%3.1f", -999999.9, "-999999.9"},  // nine columns: as printed
+      {"%.1f", 9999999.9, "9999999.9"},
+      {"%.1f", 10000000.0, "10.0 E6"},
+      {"%3.1f", -1234567.0, "-1.2 E6"},
+      {"%.1f", 1.2e30, "1.2 E30"},
+      {"%3.1f", -1.2e30, "-1.2 E30"},
+      {"%.1f", -1.5e300, "-1.5 E300"},
+      {"%.1f", -1.5e302, "-150 E300"},  // fewer decimals until it fits
+      {"%3.1f", std::numeric_limits<double>::lowest(), "-180 E306"},
+      {"%.1f", std::numeric_limits<double>::infinity(), "inf"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = value_label_text(c.format, c.value);
+    EXPECT_EQ(text, c.text) << c.value;
+    EXPECT_LE(text.size(), 9u) << c.value;
+  }
+}
+
 TEST_F(Plot, ANonFiniteLengthDrawsWhatItCanWithoutFault) {
   // The window cannot be set from NaN; lines with NaN ends are left out.
   draw(std::nan(""), 0.6, 5.0);

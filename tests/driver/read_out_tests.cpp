@@ -61,10 +61,26 @@ TEST_F(ReadOut, FifteenBlanksLeaveTheSixteenthCharacterOfALongerReadOut) {
   EXPECT_TRUE(cell_lit(2, 75));
 }
 
-TEST_F(ReadOut, AHugeValueIsCutToTheBuffer) {
-  const std::string text = show(1.0, 1e100);
-  EXPECT_EQ(text.size(), 79u);
-  EXPECT_EQ(text.substr(0, 7), " +1.00,");
+TEST_F(ReadOut, ACoordinateTooWideForTheRowTakesTheEngineeringForm) {
+  struct Case {
+    double x, y;
+    const char* text;
+  };
+  // Up to column 80, 21 characters; what fits there is shown as before.
+  const Case cases[] = {
+      {190.0, -123456789.0, "+190.00,-123456789.00"},
+      {190.0, 1234567890.0, "+190.00,+1.23 E9"},
+      {90.0, 1.2e30, "+90.00,+1.20 E30"},
+      {1.0, 1e100, " +1.00,+10.00 E99"},
+      {190.0, -9.999999e305, "+190.00,-1.00 E306"},  // 999.9999 rounds to the next power
+      {190.0, -1.5e300, "+190.00,-1.50 E300"},
+      {1e16, 1.0, "+10.00 E15, +1.00"},  // x gives way so that y keeps a place
+      {-1e300, -1e300, "-1.00 E300,-1.00 E300"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(show(c.x, c.y), c.text) << c.y;
+    EXPECT_FALSE(cell_lit(3, 1)) << c.y << ": wrapped onto row 3";
+  }
 }
 
 }  // namespace

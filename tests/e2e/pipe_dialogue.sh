@@ -50,7 +50,11 @@ expect_eq "typed: parameters" "Connecting rod length = 3.0000" "$(sed -n 2p "$sc
 run "$scratch/refused" '\n\n0\n-1\n'
 out=$(cat "$scratch/refused/stdout")
 expect_eq "refused: asked three times" 3 "$(grep -o 'Angular increment \[5 deg\] ? ' <<<"$out" | wc -l)"
-expect_eq "refused: two refusals" 2 "$(grep -c 'angular increment must be a positive number' <<<"$out")"
+refusals=$(grep -o 'The angular increment must.*' <<<"$out")
+expect_eq "refused: two refusals" "The angular increment must be positive and reach 180 within 10,000,000 steps
+The angular increment must be positive and reach 180 within 10,000,000 steps" "$refusals"
+# On a terminal the line starts in column 1 (the answer's Enter is echoed): it must not wrap.
+expect_eq "refused: the line fits 79 columns" "" "$(awk 'length > 79' <<<"$refusals")"
 expect_eq "refused: exit code" 0 "$(cat "$scratch/refused/code")"
 cmp -s "$fixtures/TOLM-default.OUT" "$scratch/refused/TOLM.OUT" || fail "refused: report differs"
 

@@ -90,6 +90,28 @@ TEST(NumberStyle, ShowsZeroAsZeroToThePowerZero) {
   EXPECT_EQ(engineering_form(0.0f, ""), "0 E0");
 }
 
+TEST(NumberStyle, WritesTheEngineeringFormWithFixedDecimals) {
+  struct Case {
+    double value;
+    int decimals;
+    PlusSign plus;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.2e30, 1, PlusSign::hidden, "1.2 E30"},
+      {1.2e30, 2, PlusSign::shown, "+1.20 E30"},
+      {-1234567.0, 1, PlusSign::shown, "-1.2 E6"},
+      {12345678.0, 0, PlusSign::hidden, "12 E6"},
+      {999.96e6, 1, PlusSign::hidden, "1.0 E9"},  // rounds up to the next power
+      {999.94e6, 1, PlusSign::hidden, "999.9 E6"},
+      {-DBL_MAX, 0, PlusSign::hidden, "-180 E306"},
+      {0.0, 1, PlusSign::shown, "+0.0 E0"},
+      {2.5e-7, 2, PlusSign::hidden, "250.00 E-9"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engineering_form_fixed(c.value, c.decimals, c.plus), c.text) << c.value;
+}
+
 // Values whose power of ten overflows: the form must still hold a mantissa in [1, 1000),
 // an exponent of three, and read back as the value.
 TEST(NumberStyle, KeepsTheFormForTheSmallestAndLargestDoubles) {

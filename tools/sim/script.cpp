@@ -155,9 +155,11 @@ std::string_view script_help() {
   answer TEXT        a line typed at the next prompt ("answer" alone: an empty line);
                      answers come first, and prompts beyond them see the end of input
   move X Y           the pointer to pixel (X, Y)
-  press BUTTON       BUTTON is left, right or middle
-  release BUTTON
-  click BUTTON [X Y] move (if given) and press, then release in the next batch
+  press BUTTON       hold BUTTON (left, right or middle) down where the pointer is
+  release BUTTON     let BUTTON go where the pointer is; a click is complete, and seen
+                     by the program, once every held button has been let go
+  click BUTTON [X Y] move to (X, Y) if given and press BUTTON; its release follows as
+                     the next step, so one line is a whole click
   key KEY            a console key: esc, space, enter, a single character, or a code 0-255
   png NAME           write the screen as it is now to NAME in the output directory
   close              close the window (acts as Esc)

@@ -12,18 +12,15 @@ void HeadlessPresenter::video_mode_changed(std::int16_t mode) {
   if (mode != video_mode_graphics || told_ || note_ == HeadlessNote::none)
     return;
   told_ = true;
-  if (note_ == HeadlessNote::chosen) {
+  if (note_ == HeadlessNote::chosen)
     err_ << "gudgeon: headless as asked";
-  } else {
-    err_ << "gudgeon: no display found";
-    if (!reason_.empty())
-      err_ << " (" << reason_ << ')';
-  }
+  else
+    err_ << "gudgeon: " << (reason_.empty() ? "no display found" : reason_);
   err_ << "; the plot is drawn off screen, press Esc to end the run\n" << std::flush;
 }
 
 void HeadlessPresenter::wait_for_input(std::chrono::milliseconds timeout) {
-  if (timeout.count() > 0)
+  if (timeout.count() != 0)
     input_.wait_readable(timeout);
 }
 

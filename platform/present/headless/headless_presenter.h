@@ -19,7 +19,8 @@ enum class HeadlessNote { no_display, chosen, none };
 
 class HeadlessPresenter final : public Presenter {
  public:
-  // `reason`, when not empty, says why no display could be used.
+  // `reason`, when not empty, says why no display could be used ("cannot open display
+  // :5: Connection refused"); without one, there was none to try.
   HeadlessPresenter(ConsoleInput& input, std::ostream& err, std::string reason = {},
                     HeadlessNote note = HeadlessNote::no_display)
       : input_(input), err_(err), reason_(std::move(reason)), note_(note) {}

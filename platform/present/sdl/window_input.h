@@ -21,8 +21,10 @@ class WindowInput {
   void set_layout(const WindowLayout& layout) { layout_ = layout; }
   const WindowLayout& layout() const { return layout_; }
 
-  // Positions are in the window's pointer units.
-  void pointer_at(int window_x, int window_y);
+  // Positions are in the window's pointer units. Over the black bars the pointer is off
+  // the screen: it stays where it last was on the image, and a press there is not a click.
+  // Returns whether the position is on the image.
+  bool pointer_at(int window_x, int window_y);
   void button_changed(MouseButton button, bool down, int window_x, int window_y);
   // A key code that is a character (1 to 127, Esc being 27) is a console key; other keys
   // (function keys, modifiers, arrows) have no character and are not.

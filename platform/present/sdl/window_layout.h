@@ -58,7 +58,7 @@ struct WindowPoint {
 };
 
 // The framebuffer pixel under a pointer position, rounded down; positions over the bars
-// give pixels outside 0..639 x 0..479 (the mouse driver clamps them to its ranges).
+// give pixels outside 0..639 x 0..479, which the window's input takes as off the screen.
 [[nodiscard]] FramebufferPixel to_framebuffer(const WindowLayout& layout, int window_x,
                                               int window_y);
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/present/sdl/window_input.h"
 #include "platform/present/sdl/window_layout.h"
+#include "platform/present/window_module.h"
 #include "platform/vga/vga.h"
 
 namespace gudgeon {
@@ -63,12 +66,30 @@ struct SurfaceDeleter {
 using WindowHandle = std::unique_ptr<SDL_Window, WindowDeleter>;
 using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
+// Set by Xlib, from inside whatever call found the connection to the display broken (the
+// server died or was killed, an ssh tunnel dropped). Xlib's own handling ends the process;
+// here the call returns instead, and from then on nothing may use the connection again.
+std::atomic<bool> display_lost{false};
+
+extern "C" int on_x_io_error(Display*) {
+  display_lost = true;
+  return 0;
+}
+
+// Returning from this, rather than exiting, is what lets the failed call return.
+extern "C" void on_x_io_error_exit(Display*, void*) {}
+
 // Declared first in the presenter so that SDL shuts down after everything made with it.
+// Not after the display was lost: shutting down talks to the server on a second
+// connection that Xlib would still end the process for.
 struct VideoSubsystem {
   VideoSubsystem() = default;
   VideoSubsystem(const VideoSubsystem&) = delete;
   VideoSubsystem& operator=(const VideoSubsystem&) = delete;
-  ~VideoSubsystem() { SDL_Quit(); }
+  ~VideoSubsystem() {
+    if (!display_lost)
+      SDL_Quit();
+  }
 };
 
 std::optional<MouseButton> button_of(Uint8 sdl_button) {
@@ -88,37 +109,57 @@ class WindowPresenter final : public Presenter {
  public:
   WindowPresenter(Vga& vga, MouseDriver& mouse, ConsoleKeyboard& keyboard)
       : vga_(vga), keyboard_(keyboard), input_(mouse, keyboard) {}
+  WindowPresenter(const WindowPresenter&) = delete;
+  WindowPresenter& operator=(const WindowPresenter&) = delete;
+  ~WindowPresenter() override;
+
+  // The window is made now, hidden, and only shown when graphics mode begins: the
+  // graphics phase then starts without the cost of creating it, and the X connection is
+  // known (and its loss handled) from the first moment a window could be on the screen.
+  void prepare() { open_window(Visibility::hidden); }
 
   void video_mode_changed(std::int16_t mode) override {
-    if (mode == video_mode_graphics && !window_)
-      open_window();
+    if (lost_)
+      return;
+    if (mode == video_mode_graphics)
+      show_window();
     else if (mode == video_mode_text && window_)
       close_window();
+    notice_loss();
   }
 
   void wait_for_input(std::chrono::milliseconds timeout) override;
 
   void cursor_visibility_changed(bool visible) override {
     cursor_visible_ = visible;
+    if (lost_)
+      return;
     if (SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE) < 0)
       report_failure("the pointer cannot be shown or hidden");
+    notice_loss();
   }
 
   void cursor_moved(std::int16_t x_px, std::int16_t y_px) override {
     // Never pull the pointer out of another window the user is working in.
-    if (!window_ || SDL_GetMouseFocus() != window_.get())
+    if (lost_ || !window_ || SDL_GetMouseFocus() != window_.get())
       return;
     const WindowPoint at = to_window(input_.layout(), x_px, y_px);
     SDL_WarpMouseInWindow(window_.get(), at.x, at.y);
+    notice_loss();
   }
 
  private:
-  void open_window();
+  enum class Visibility { hidden, shown };
+  void open_window(Visibility visibility);
+  void show_window();
   void close_window();
+  bool deliver_events();
   void wait_until_input(std::chrono::milliseconds timeout);
   SDL_Surface* relayout();
   void present();
   void handle(const SDL_Event& event);
+  bool exposure_needs_repaint() const;
+  void notice_loss();
   void report_failure(std::string_view what);
 
   VideoSubsystem video_;
@@ -131,31 +172,57 @@ class WindowPresenter final : public Presenter {
   std::optional<std::uint64_t> presented_generation_;
   // The window's X connection, on which a wait blocks together with standard input.
   Display* x11_display_ = nullptr;
+  // The request number of the last present, and the number of the last request the server
+  // had done when it sent the X event now being handled: damage reported before the
+  // present was done is repaired by it already.
+  std::optional<unsigned long> present_serial_;
+  unsigned long event_serial_ = 0;
+  bool event_serial_known_ = false;
   bool repaint_ = false;
+  bool shown_ = false;
   bool cursor_visible_ = false;
   bool failure_told_ = false;
+  // Set once the first wait or call after the display was lost saw it; SDL is not called again.
+  bool lost_ = false;
+  std::string open_failure_;  // why the window could not be made, told when it is wanted
 };
 
-void WindowPresenter::open_window() {
+WindowPresenter::~WindowPresenter() {
+  if (lost_) {
+    // SDL's objects cannot be freed without the server; the process is about to end.
+    (void)window_.release();
+    (void)indexed_.release();
+    (void)converted_.release();
+    // Said last, after the closing line, where a terminal still shows it.
+    std::cerr << "gudgeon: the connection to display " << named_display()
+              << " was lost; the run ended as if the window had been closed\n"
+              << std::flush;
+  }
+}
+
+void WindowPresenter::open_window(Visibility visibility) {
   SDL_ClearError();  // so that a failure reports its own reason, not an older one
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = initial_window_scale(usable.w, usable.h);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (visibility == Visibility::hidden ? SDL_WINDOW_HIDDEN : 0);
   window_.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 graphics_width_px * scale, graphics_height_px * scale,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                 graphics_width_px * scale, graphics_height_px * scale, flags));
   if (!window_) {
-    report_failure("the window cannot be opened");
-    // Nothing but the console can end the run now, so its end must count as Esc again.
-    keyboard_.set_end_of_input(EndOfInput::escape);
+    open_failure_ = SDL_GetError();
     return;
   }
+  shown_ = visibility == Visibility::shown;
   SDL_SetWindowMinimumSize(window_.get(), graphics_width_px, graphics_height_px);
   SDL_SysWMinfo system{};
   SDL_VERSION(&system.version);
-  if (SDL_GetWindowWMInfo(window_.get(), &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11)
+  if (SDL_GetWindowWMInfo(window_.get(), &system) == SDL_TRUE &&
+      system.subsystem == SDL_SYSWM_X11) {
     x11_display_ = system.info.x11.display;
+    XSetIOErrorExitHandler(x11_display_, on_x_io_error_exit, nullptr);
+  }
   if (!indexed_) {
     indexed_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px, 8,
                                                   SDL_PIXELFORMAT_INDEX8));
@@ -166,16 +233,52 @@ void WindowPresenter::open_window() {
     report_failure("the pointer cannot be shown or hidden");
   relayout();
   presented_generation_.reset();
+  present_serial_.reset();
+}
+
+void WindowPresenter::show_window() {
+  if (!window_ && open_failure_.empty())
+    open_window(Visibility::shown);
+  if (!window_) {
+    SDL_SetError("%s", open_failure_.c_str());
+    report_failure("the window cannot be opened");
+    // Nothing but the console can end the run now, so its end must count as Esc again.
+    keyboard_.set_end_of_input(EndOfInput::escape);
+    return;
+  }
+  if (!shown_) {
+    // SDL waits for the window to be mapped with no way out, and on a connection that is
+    // already gone it can wait for ever: ask the server first, so that a loss is known.
+    if (x11_display_ != nullptr)
+      XSync(x11_display_, False);
+    if (display_lost)
+      return;
+    SDL_ShowWindow(window_.get());
+    shown_ = true;
+    relayout();
+  }
 }
 
 void WindowPresenter::close_window() {
   x11_display_ = nullptr;
   converted_.reset();
   window_.reset();
+  shown_ = false;
   presented_generation_.reset();
+  present_serial_.reset();
   repaint_ = false;
   // Whatever the closed window still had queued belongs to it, not to a later one.
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// The display is gone: the window with it, so the run goes on as if it had been closed.
+void WindowPresenter::notice_loss() {
+  if (lost_ || !display_lost)
+    return;
+  lost_ = true;
+  x11_display_ = nullptr;
+  keyboard_.set_end_of_input(EndOfInput::escape);
+  input_.close_requested();
 }
 
 // The window surface, new after every resize, and the layout on it.
@@ -195,6 +298,8 @@ SDL_Surface* WindowPresenter::relayout() {
 void WindowPresenter::present() {
   presented_generation_ = vga_.generation();
   repaint_ = false;
+  if (x11_display_ != nullptr)
+    present_serial_ = NextRequest(x11_display_);
   SDL_ClearError();
   SDL_Surface* surface = indexed_ ? relayout() : nullptr;
   if (surface == nullptr)
@@ -252,23 +357,35 @@ void WindowPresenter::present() {
 }
 
 void WindowPresenter::wait_for_input(std::chrono::milliseconds timeout) {
+  if (lost_)
+    return;
+  // Events first, so that the exposure of a window just shown is known to be covered by
+  // the present that follows and the first frame is sent once, not twice.
+  bool delivered = deliver_events();
   // Only here: the program never waits half-way through changing the screen, so what is
   // shown is always a finished picture.
-  if (window_ && presented_generation_ != vga_.generation())
+  if (!lost_ && window_ && shown_ && (repaint_ || presented_generation_ != vga_.generation()))
     present();
-
-  SDL_Event event;
-  bool got = SDL_PollEvent(&event) == 1;
-  if (!got && timeout.count() > 0) {
+  notice_loss();
+  if (!lost_ && !delivered && timeout.count() != 0) {
     wait_until_input(timeout);
-    got = SDL_PollEvent(&event) == 1;
+    delivered = deliver_events();
+    if (!lost_ && window_ && shown_ && repaint_)
+      present();
+    notice_loss();
   }
-  while (got) {
+}
+
+bool WindowPresenter::deliver_events() {
+  bool delivered = false;
+  SDL_Event event;
+  while (!lost_ && SDL_PollEvent(&event) == 1) {
+    delivered = true;
     handle(event);
-    got = SDL_PollEvent(&event) == 1;
+    notice_loss();
   }
-  if (window_ && repaint_)
-    present();
+  notice_loss();
+  return delivered;
 }
 
 // Not SDL_WaitEventTimeout: while it blocks with a window open, SDL 2.26 answers every
@@ -280,20 +397,44 @@ void WindowPresenter::wait_until_input(std::chrono::milliseconds timeout) {
   if (keyboard_.key_waiting())
     return;
   if (x11_display_ == nullptr) {
-    SDL_Delay(static_cast<Uint32>(std::min(timeout, longest_blind_wait).count()));
+    const auto step = timeout.count() < 0 ? longest_blind_wait : std::min(timeout, longest_blind_wait);
+    SDL_Delay(static_cast<Uint32>(step.count()));
     return;
   }
   // Requests still buffered go out first, and events Xlib has already read count too.
-  if (XPending(x11_display_) > 0)
+  if (XPending(x11_display_) > 0 || display_lost)
     return;
+  // Without a time limit when asked: the X connection brings every pointer, button, key
+  // and window event and reports the server's end; standard input brings the console's
+  // keys; every signal the program handles does its work in its handler.
   std::array<pollfd, 2> sources{
       {{ConnectionNumber(x11_display_), POLLIN, 0}, {keyboard_.wait_descriptor(), POLLIN, 0}}};
   const nfds_t count = sources[1].fd >= 0 ? 2 : 1;
-  poll(sources.data(), count, static_cast<int>(timeout.count()));
+  const int timeout_ms = timeout.count() < 0 ? -1 : static_cast<int>(timeout.count());
+  while (poll(sources.data(), count, timeout_ms) < 0 && errno == EINTR && timeout_ms < 0) {
+  }
+}
+
+// Whether the window must be drawn again for a window event: not for the exposure that
+// showing the window causes, when the present after it has replaced every pixel already.
+bool WindowPresenter::exposure_needs_repaint() const {
+  if (!present_serial_ || !event_serial_known_)
+    return true;
+  // Serials count up from the connection's start and are compared as the server's order.
+  return static_cast<long>(event_serial_ - *present_serial_) >= 0;
 }
 
 void WindowPresenter::handle(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT && event.type != SDL_WINDOWEVENT)
+    event_serial_known_ = false;
   switch (event.type) {
+    case SDL_SYSWMEVENT:
+      // SDL hands over each X event just before the events it makes of it.
+      if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        event_serial_ = event.syswm.msg->msg.x11.event.xany.serial;
+        event_serial_known_ = true;
+      }
+      break;
     case SDL_MOUSEMOTION:
       input_.pointer_at(event.motion.x, event.motion.y);
       break;
@@ -324,7 +465,7 @@ void WindowPresenter::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-          repaint_ = true;
+          repaint_ = repaint_ || exposure_needs_repaint();
           break;
         default:
           break;
@@ -349,6 +490,8 @@ void WindowPresenter::report_failure(std::string_view what) {
 
 std::unique_ptr<Presenter> open_window_presenter(Vga& vga, MouseDriver& mouse,
                                                  ConsoleKeyboard& keyboard, std::string& why_not) {
+  // Before SDL connects: a broken connection is then never Xlib's reason to exit.
+  XSetIOErrorHandler(on_x_io_error);
   // The program handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface needs no OpenGL, whose loading would cost hundreds of milliseconds.
@@ -362,6 +505,15 @@ std::unique_ptr<Presenter> open_window_presenter(Vga& vga, MouseDriver& mouse,
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     why_not = SDL_GetError();
     SDL_Quit();
+    // SDL only says the driver is not available; the connection itself says why.
+    if (const char* display_name = std::getenv("DISPLAY")) {
+      errno = 0;
+      Display* probe = XOpenDisplay(display_name);
+      if (probe != nullptr)
+        XCloseDisplay(probe);
+      else if (errno != 0)
+        why_not = std::strerror(errno);
+    }
     return nullptr;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -372,7 +524,11 @@ std::unique_ptr<Presenter> open_window_presenter(Vga& vga, MouseDriver& mouse,
     SDL_Quit();
     return nullptr;
   }
-  return std::make_unique<WindowPresenter>(vga, mouse, keyboard);
+  // The serials of X events, to tell which exposures a present has repaired already.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  auto presenter = std::make_unique<WindowPresenter>(vga, mouse, keyboard);
+  presenter->prepare();
+  return presenter;
 }
 
 }  // namespace gudgeon

@@ -26,6 +26,23 @@ signal_in_graphics QUIT 131
 # screen and key modes again, and the run ends normally. Job control needs an interactive
 # shell (whose line editor sets modes of its own, so they are checked only after fg).
 alternate_screen() { [[ "$(tmux_ display-message -p -t "$pane" '#{alternate_on}')" == "$1" ]]; }
+# shows_again <text> <cursor>: the pane shows that screen with the cursor there.
+shows_again() { [[ "$(pane_text)" == "$1" && "$(cursor)" == "$2" ]]; }
+# stop_and_fg <label>: Ctrl-Z, the shell's screen, fg, and the dialogue where it was.
+stop_and_fg() {
+  local before where
+  before=$(pane_text) where=$(cursor)
+  tmux_ send-keys -t "$pane" C-z
+  wait_or_fail 20 "$1: the normal screen while stopped" alternate_screen 0 || return
+  wait_or_fail 20 "$1: the shell's modes while stopped" pane_shows "Stopped" || return
+  tmux_ send-keys -t "$pane" -l -- 'fg; echo "EXIT=$?"'
+  tmux_ send-keys -t "$pane" Enter
+  wait_or_fail 20 "$1: the alternate screen again" alternate_screen 1 || return
+  if ! wait_for 20 shows_again "$before" "$where"; then
+    fail "$1: after fg the screen is not the dialogue as it was (cursor $where, now $(cursor))"
+    diff <(printf '%s\n' "$before") <(pane_text) | head -20 >&2
+  fi
+}
 stop_and_continue() {
   pane=stop
   control=$scratch/stop
@@ -38,14 +55,13 @@ stop_and_continue() {
   wait_or_fail 20 "the shell's prompt" pane_shows '$' || return
   tmux_ send-keys -t "$pane" -l -- "cd '$control' && '$gudgeon'"
   tmux_ send-keys -t "$pane" Enter
-  answer_dialogue "" "" "" || return
+  # Stopped at a prompt first: the dialogue so far comes back, and the answer goes on.
+  answer "Connecting rod length [2.4] ?" "" || return
+  wait_or_fail 20 "the second prompt" pane_shows "Crank radius [0.6] ?" || return
+  stop_and_fg "at a prompt" || return
+  answer "Crank radius [0.6] ?" "" && answer "Angular increment [5 deg] ?" "" || return
   await_graphics || return
-  tmux_ send-keys -t "$pane" C-z
-  wait_or_fail 20 "the normal screen while stopped" alternate_screen 0 || return
-  wait_or_fail 20 "the shell's modes while stopped" pane_shows "Stopped" || return
-  tmux_ send-keys -t "$pane" -l -- 'fg; echo "EXIT=$?"'
-  tmux_ send-keys -t "$pane" Enter
-  wait_or_fail 20 "the alternate screen again" alternate_screen 1 || return
+  stop_and_fg "in the graphics phase" || return
   wait_or_fail 20 "keys without echo again" key_mode || return
   tmux_ send-keys -t "$pane" Escape
   wait_or_fail 20 "the run ended normally" pane_shows "EXIT=0" || return

@@ -27,7 +27,7 @@ DISPLAY=:65000 WAYLAND_DISPLAY='' start_gudgeon "$scratch/unreachable"
 answer_defaults
 exec 3>&-
 expect_fallback unreachable \
-  "gudgeon: no display found (?*); the plot is drawn off screen, press Esc to end the run"
+  "gudgeon: cannot open display :65000: ?*; the plot is drawn off screen, press Esc to end the run"
 
 # The desktop is there but will not create the window: SDL is told to use a visual that
 # does not exist.

@@ -106,17 +106,46 @@ TEST_F(WindowInputTest, EveryButtonChangeReachesTheDriverInOrderWhereItHappened)
   }
 }
 
-TEST_F(WindowInputTest, PointerOverTheBarsStopsAtTheDriverRanges) {
-  input.set_layout(layout_window(1400, 1000, 1400, 1000));  // image at (60, 20)
-  input.pointer_at(0, 0);
-  EXPECT_EQ(driver.x_px(), 0);
-  EXPECT_EQ(driver.y_px(), 0);
-  input.pointer_at(1399, 999);
-  EXPECT_EQ(driver.x_px(), 640);
-  EXPECT_EQ(driver.y_px(), 480);
+TEST_F(WindowInputTest, ThePointerOverTheBarsIsOffTheScreenAndItsPressesAreNoClicks) {
+  input.set_layout(layout_window(1400, 1000, 1400, 1000));  // image at (60, 20) to (1339, 979)
   input.pointer_at(861, 621);
-  EXPECT_EQ(driver.x_px(), 400);
-  EXPECT_EQ(driver.y_px(), 300);
+  ASSERT_EQ(driver.x_px(), 400);
+  ASSERT_EQ(driver.y_px(), 300);
+  struct Case {
+    const char* name;
+    int window_x;
+    int window_y;
+  };
+  const Case bars[] = {
+      {"top left corner, over the menu's Exit", 0, 0},
+      {"left bar", 59, 500},
+      {"top bar", 700, 19},
+      {"right bar, one past the last column", 1340, 500},
+      {"bottom bar, one past the last row", 700, 980},
+      {"bottom right corner", 1399, 999},
+  };
+  for (const Case& c : bars) {
+    EXPECT_FALSE(input.pointer_at(c.window_x, c.window_y)) << c.name;
+    input.button_changed(MouseButton::left, true, c.window_x, c.window_y);
+    input.button_changed(MouseButton::left, false, c.window_x, c.window_y);
+    EXPECT_EQ(driver.x_px(), 400) << c.name;
+    EXPECT_EQ(driver.y_px(), 300) << c.name;
+    EXPECT_EQ(driver.pending_states(), 0u) << c.name;
+  }
+  // The image's own corners are on the screen.
+  EXPECT_TRUE(input.pointer_at(60, 20));
+  EXPECT_EQ(driver.x_px(), 0);
+  EXPECT_TRUE(input.pointer_at(1339, 979));
+  EXPECT_EQ(driver.x_px(), 639);
+  EXPECT_EQ(driver.y_px(), 479);
+}
+
+TEST_F(WindowInputTest, AReleaseOverTheBarsEndsAClickWhereThePointerLeftTheImage) {
+  input.set_layout(layout_window(1400, 1000, 1400, 1000));
+  input.button_changed(MouseButton::right, true, 861, 621);
+  input.pointer_at(1399, 500);
+  input.button_changed(MouseButton::right, false, 1399, 500);
+  EXPECT_EQ(reported_states(), (std::vector<DriverState>{{2, 400, 300}, {0, 400, 300}}));
 }
 
 TEST_F(WindowInputTest, ClosingTheWindowLetsGoOfHeldButtonsAndPressesEsc) {
