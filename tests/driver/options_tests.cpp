@@ -23,13 +23,15 @@ std::string shown(const std::vector<const char*>& arguments) {
 
 TEST(ParseNumber, TakesOnlyWholeFiniteNumbers) {
   struct Case {
-    const char* text;
+    std::string text;
     std::optional<double> value;
   };
   const Case cases[] = {
       {"3", 3.0},      {"-2.5", -2.5}, {"+0.6", 0.6},      {".5", 0.5}, {"5.", 5.0},
       {"1e3", 1000.0}, {"-0", -0.0},   {"1e-310", 1e-310}, {"abc", {}}, {"", {}},
-      {"1e400", {}},   {"-1e400", {}}, {"1e-400", {}},     {"nan", {}}, {"inf", {}},
+      {"1e400", {}},   {"-1e400", {}}, {"1e-400", 0.0},    {"nan", {}}, {"inf", {}},
+      {"-1e-400", -0.0}, {"2e-324", 0.0}, {"1e-99999999999", 0.0}, {"1e99999999999", {}},
+      {"1" + std::string(400, '0') + "e-10", {}},
       {"-inf", {}},    {"3x", {}},     {" 3", {}},         {"3 ", {}},  {"+-3", {}},
       {"++3", {}},     {"+", {}},      {"0x10", {}},       {"1,5", {}},
   };
