@@ -1,6 +1,8 @@
 #include "driver/options.h"
 
 #include <getopt.h>
+#include <locale.h>
+#include <stdlib.h>
 
 #include <charconv>
 #include <cmath>
@@ -254,8 +256,19 @@ std::optional<double> parse_number(std::string_view text) {
     text.remove_prefix(1);
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-      !std::isfinite(value))
+  if (text.empty() || end != text.data() + text.size())
+    return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    // Too small for a double is a finite number all the same: like the prompt, take the
+    // zero it rounds to. strtod tells it from too large; in the C locale, whatever the
+    // environment's.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string terminated(text);
+    value = strtod_l(terminated.c_str(), nullptr, c_locale);
+  } else if (error != std::errc{}) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value))
     return std::nullopt;
   return value;
 }

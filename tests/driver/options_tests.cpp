@@ -27,11 +27,12 @@ TEST(ParseNumber, TakesOnlyWholeFiniteNumbers) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"3", 3.0},      {"-2.5", -2.5}, {"+0.6", 0.6},      {".5", 0.5}, {"5.", 5.0},
-      {"1e3", 1000.0}, {"-0", -0.0},   {"1e-310", 1e-310}, {"abc", {}}, {"", {}},
-      {"1e400", {}},   {"-1e400", {}}, {"1e-400", {}},     {"nan", {}}, {"inf", {}},
-      {"-inf", {}},    {"3x", {}},     {" 3", {}},         {"3 ", {}},  {"+-3", {}},
-      {"++3", {}},     {"+", {}},      {"0x10", {}},       {"1,5", {}},
+      {"3", 3.0},        {"-2.5", -2.5},  {"+0.6", 0.6},      {".5", 0.5},      {"5.", 5.0},
+      {"1e3", 1000.0},   {"-0", -0.0},    {"1e-310", 1e-310}, {"abc", {}},      {"", {}},
+      {"1e400", {}},     {"-1e400", {}},  {"1e-400", 0.0},    {"nan", {}},      {"inf", {}},
+      {"-1e-400", -0.0}, {"2e-324", 0.0}, {"1e-999999", 0.0}, {"1e999999", {}}, {"-inf", {}},
+      {"3x", {}},        {" 3", {}},      {"3 ", {}},         {"+-3", {}},      {"++3", {}},
+      {"+", {}},         {"0x10", {}},    {"1,5", {}},
   };
   for (const Case& c : cases) {
     const std::optional<double> got = parse_number(c.text);
@@ -41,6 +42,8 @@ TEST(ParseNumber, TakesOnlyWholeFiniteNumbers) {
       EXPECT_EQ(std::signbit(*got), std::signbit(*c.value)) << c.text;
     }
   }
+  // Too large although its exponent is negative: the value decides, not the exponent's sign.
+  EXPECT_FALSE(parse_number("1" + std::string(400, '0') + "e-10"));
 }
 
 TEST(ParseOptions, NoArgumentsIsTheDialogueOfOld) {

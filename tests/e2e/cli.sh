@@ -116,6 +116,20 @@ expect_eq "csv: first row" "0,4,0,0,1.3333333333333333,0" "$(sed -n 2p "$csv")"
 expect_eq "csv: last angle" "180" "$(tail -n 1 "$csv" | cut -d, -f1)"
 grep -q $'\r' "$csv" && fail "csv: CR in the line ends"
 
+# In a locale with decimal commas the CSV is the same, byte for byte. The locale is built
+# here (none but C is installed on a bare machine) and shown to be in effect first.
+if command -v localedef >/dev/null && mkdir -p "$scratch/locales" &&
+  localedef -i de_DE -f UTF-8 "$scratch/locales/de_DE.UTF-8" >/dev/null 2>&1 &&
+  [[ $(LOCPATH=$scratch/locales LC_ALL=de_DE.UTF-8 bash -c "printf '%.1f' 1,5" 2>/dev/null) == 1,5 ]]
+then
+  LOCPATH=$scratch/locales LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 run "$scratch/comma" "${batch[@]}"
+  expect_eq "comma locale: exit code" 0 "$(code "$scratch/comma")"
+  cmp -s "$scratch/comma/run.csv" "$csv" || fail "comma locale: the CSV differs"
+  cmp -s "$scratch/comma/run.txt" "$scratch/batch/run.txt" || fail "comma locale: the report differs"
+else
+  echo "note: no de_DE locale could be built; the CSV was not tried in one"
+fi
+
 run "$scratch/rpm" --batch --csv run.csv --rpm 3000
 expect_eq "csv with rpm: exit code" 0 "$(code "$scratch/rpm")"
 expect_eq "csv with rpm: header" \

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <locale>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -205,6 +207,33 @@ TEST(Csv, HugeAndTinyLengthsKeepTheirDerivatives) {
     EXPECT_NEAR(*scaled.d2z_dtheta2 / scale, *plain.d2z_dtheta2, 1e-12) << scale;
     EXPECT_NEAR(*scaled.rod_angle_deg, *plain.rod_angle_deg, 1e-12) << scale;
   }
+}
+
+// Spreadsheets and scripts read the file the same way wherever it was written: a locale that
+// writes decimal commas and groups thousands changes no byte.
+TEST(Csv, TheTextIsTheSameInALocaleWithDecimalCommas) {
+  struct Comma final : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  const Parameters p = mechanism(150.0, 45.0, 2.5);
+  const std::string plain = csv_of(p, 6000.0).text;
+
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+  // The C library's own, where one with decimal commas is installed.
+  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr)
+      break;
+  }
+  std::ostringstream probe;
+  probe << 1234.5;
+  const std::string localized = csv_of(p, 6000.0).text;
+  std::setlocale(LC_ALL, "C");
+  std::locale::global(previous);
+
+  ASSERT_EQ(probe.str(), "1.234,5") << "the comma locale is not in effect";
+  EXPECT_EQ(localized, plain);
 }
 
 TEST(Csv, StopsAtTheFirstBlockTheSinkRefuses) {
