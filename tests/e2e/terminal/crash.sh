@@ -8,8 +8,10 @@ source "$here/../lib.sh"
 gudgeon=$1
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 source "$here/tmux_lib.sh"
-# The crash is the point; its core file is not wanted.
+# The crash is the point; its core file is not wanted, and in a sanitized build the
+# sanitizer's own report and abort would stand in for the handler under test.
 ulimit -c 0
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"
 
 no_temporary_file() {
   local left
