@@ -192,7 +192,7 @@ bool is_terminal(int fd) {
 std::unique_ptr<TerminalScreen> TerminalScreen::open(int output_fd, std::ostream& out) {
   if (!isatty(output_fd))
     return nullptr;
-  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(output_fd, out));
+  std::unique_ptr<TerminalScreen> screen(new TerminalScreen(out));
   int error = 0;
   // An unknown or missing TERM leaves the sequences empty: the screen simply stays.
   if (setupterm(nullptr, output_fd, &error) == OK) {

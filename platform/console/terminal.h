@@ -28,8 +28,8 @@ class TerminalScreen final : public TextScreen {
   void restore() override;  // leaves it: the screen and cursor found at start come back
 
  private:
-  TerminalScreen(int output_fd, std::ostream& out) : fd_(output_fd), out_(out) {}
-  int fd_;
+  // The descriptor lives in the signal handlers' state, which must reach it too.
+  explicit TerminalScreen(std::ostream& out) : out_(out) {}
   std::ostream& out_;
 };
 
@@ -50,8 +50,9 @@ class TerminalKeys {
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT give the terminal back, remove an unfinished
 // report's temporary file and end the process with 128 + the signal's number. SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL and SIGABRT do the same and then end it by the signal itself.
-// An exit signal ignored at start (nohup) stays ignored. SIGPIPE and SIGXFSZ are ignored: they become write errors. SIGTSTP (Ctrl-Z) gives the
-// terminal back while the process is stopped and takes it again when it continues.
+// An exit signal ignored at start (nohup) stays ignored. SIGPIPE and SIGXFSZ are ignored:
+// they become write errors. SIGTSTP (Ctrl-Z) gives the terminal back while the process is
+// stopped and takes it again when it continues.
 void install_exit_signals();
 
 }  // namespace gudgeon
