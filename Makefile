@@ -34,6 +34,7 @@ bench:
 	cmake --preset release -DGUDGEON_BENCH=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	bench/run build
+	build/bench/report_write build/bench
 
 goldens: build
 	GUDGEON_UPDATE_GOLDENS=1 ctest --preset release -R Golden

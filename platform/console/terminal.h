@@ -60,8 +60,9 @@ class TerminalKeys {
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT give the terminal back, remove an unfinished
 // report's temporary file and end the process with 128 + the signal's number. SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL and SIGABRT do the same and then end it by the signal itself.
-// An exit signal ignored at start (nohup) stays ignored. SIGPIPE and SIGXFSZ are ignored: they become write errors. SIGTSTP (Ctrl-Z) gives the
-// terminal back while the process is stopped and takes it again when it continues.
+// An exit signal ignored at start (nohup) stays ignored. SIGPIPE and SIGXFSZ are ignored:
+// they become write errors. SIGTSTP (Ctrl-Z) gives the terminal back while the process is
+// stopped and takes it again when it continues.
 void install_exit_signals();
 
 }  // namespace gudgeon

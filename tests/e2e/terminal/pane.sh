@@ -12,12 +12,17 @@ trap : INT
 cd "$dir/run" || exit 1
 cat "$dir/before"
 read -r _ <"$dir/go"
+# The program's standard error is the terminal (fd 3); this shell's own report of a run
+# that a crash signal ended ("Segmentation fault") is not part of the screen under test.
+exec 3>&2
+start='echo $$ >"$1.tmp" && mv "$1.tmp" "$1" && exec "$2" 2>&3 3>&-'
 if [[ -n "$input" ]]; then
-  sh -c 'echo $$ >"$1.tmp" && mv "$1.tmp" "$1" && exec "$2"' sh "$dir/pid" "$program" <"$input"
+  { sh -c "$start" sh "$dir/pid" "$program" <"$input"; } 2>/dev/null
 else
-  sh -c 'echo $$ >"$1.tmp" && mv "$1.tmp" "$1" && exec "$2"' sh "$dir/pid" "$program"
+  { sh -c "$start" sh "$dir/pid" "$program"; } 2>/dev/null
 fi
 code=$?
+exec 3>&-
 stty -a >"$dir/stty"
 echo "$code" >"$dir/code.tmp" && mv "$dir/code.tmp" "$dir/code"
 IFS= read -r typed

@@ -53,16 +53,20 @@ struct SignalCase {
   Moment moment;
 };
 
+// A real fault, which UBSan would otherwise stop at before the processor does.
+__attribute__((no_sanitize("undefined"))) void write_through_null() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
 void end_by(const SignalCase& c) {
   switch (c.cause) {
     case Cause::raised:
       raise(c.signal_number);
       break;
-    case Cause::null_write: {
-      volatile int* volatile nowhere = nullptr;
-      *nowhere = 1;
+    case Cause::null_write:
+      write_through_null();
       break;
-    }
     case Cause::abort_call:
       std::abort();
   }
