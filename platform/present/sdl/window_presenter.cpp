@@ -492,6 +492,9 @@ std::unique_ptr<Presenter> open_window_presenter(Vga& vga, MouseDriver& mouse,
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Closing the window is one request, not a window event and a quit event.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The window takes keys, never text, so it needs no compose sequences; without this, the
+  // input method parses the locale's whole table of them, half the CPU of opening a window.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   const std::string drivers = desktop_video_drivers();
   if (!drivers.empty())
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
