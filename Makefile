@@ -29,6 +29,7 @@ bench: deps
 	cmake --preset release -DGUDGEON_BENCH=ON >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	bench/run build
+	bench/window-figures build
 
 goldens: build
 	GUDGEON_UPDATE_GOLDENS=1 ctest --preset release -R Golden
