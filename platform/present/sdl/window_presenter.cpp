@@ -189,10 +189,9 @@ class WindowPresenter final : public Presenter {
 
 WindowPresenter::~WindowPresenter() {
   if (lost_) {
-    // SDL's objects cannot be freed without the server; the process is about to end.
+    // The window cannot be destroyed without the server, and SDL keeps it listed; the
+    // surfaces of the screen image are memory alone and go as usual.
     (void)window_.release();
-    (void)indexed_.release();
-    (void)converted_.release();
     // Said last, after the closing line, where a terminal still shows it.
     std::cerr << "gudgeon: the connection to display " << named_display()
               << " was lost; the run ended as if the window had been closed\n"
