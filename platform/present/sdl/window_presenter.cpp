@@ -156,6 +156,7 @@ class WindowPresenter final : public Presenter {
   bool deliver_events();
   void wait_until_input(std::chrono::milliseconds timeout);
   SDL_Surface* relayout();
+  bool make_converted(const SDL_Surface& surface);
   void present();
   void handle(const SDL_Event& event);
   bool exposure_needs_repaint() const;
@@ -230,7 +231,12 @@ void WindowPresenter::open_window(Visibility visibility) {
   }
   if (SDL_ShowCursor(cursor_visible_ ? SDL_ENABLE : SDL_DISABLE) < 0)
     report_failure("the pointer cannot be shown or hidden");
-  relayout();
+  // The first writes into fresh images cost more than all later copies into them: paid
+  // here, while the window is still hidden, not by the first picture.
+  if (SDL_Surface* surface = relayout(); surface != nullptr && make_converted(*surface)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_FillRect(converted_.get(), nullptr, 0);
+  }
   presented_generation_.reset();
   present_serial_.reset();
 }
@@ -288,6 +294,21 @@ SDL_Surface* WindowPresenter::relayout() {
   return surface;
 }
 
+// The image in the window surface's format, made again when that format changes.
+bool WindowPresenter::make_converted(const SDL_Surface& surface) {
+  if (converted_ && converted_->format->format == surface.format->format)
+    return true;
+  converted_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px,
+                                                  surface.format->BitsPerPixel,
+                                                  surface.format->format));
+  if (!converted_ || SDL_SetSurfaceBlendMode(converted_.get(), SDL_BLENDMODE_NONE) != 0) {
+    converted_.reset();
+    report_failure("the screen image cannot be converted");
+    return false;
+  }
+  return true;
+}
+
 void WindowPresenter::present() {
   presented_generation_ = vga_.generation();
   repaint_ = false;
@@ -320,16 +341,8 @@ void WindowPresenter::present() {
 
   // SDL cannot convert from indices and scale in one blit, so it converts at 1x first and
   // then stretches within one format, which is an exact nearest-pixel copy.
-  if (!converted_ || converted_->format->format != surface->format->format) {
-    converted_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px,
-                                                    surface->format->BitsPerPixel,
-                                                    surface->format->format));
-    if (!converted_ || SDL_SetSurfaceBlendMode(converted_.get(), SDL_BLENDMODE_NONE) != 0) {
-      converted_.reset();
-      report_failure("the screen image cannot be converted");
-      return;
-    }
-  }
+  if (!make_converted(*surface))
+    return;
   if (SDL_BlitSurface(indexed_.get(), nullptr, converted_.get(), nullptr) != 0) {
     report_failure("the screen image cannot be converted");
     return;
