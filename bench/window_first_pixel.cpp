@@ -41,8 +41,9 @@ constexpr auto give_up_after = std::chrono::seconds(30);
 }
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: window_first_pixel [--enter-after PROMPT] RRGGBB INPUT -- COMMAND [ARG]...\n");
+  std::fprintf(
+      stderr,
+      "usage: window_first_pixel [--enter-after PROMPT] RRGGBB INPUT -- COMMAND [ARG]...\n");
   std::exit(2);
 }
 
@@ -55,14 +56,15 @@ class ScreenReader {
     if (!XShmQueryExtension(display))
       fail(DisplayString(display), "no MIT-SHM extension");
     image_ = XShmCreateImage(display, DefaultVisual(display, screen),
-                             static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                             nullptr, &segment_, static_cast<unsigned>(DisplayWidth(display, screen)),
+                             static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                             &segment_, static_cast<unsigned>(DisplayWidth(display, screen)),
                              static_cast<unsigned>(DisplayHeight(display, screen)));
     if (image_ == nullptr || image_->bits_per_pixel != 32)
       fail(DisplayString(display), "needs a 24-bit screen of 32-bit pixels");
-    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) *
-                                             static_cast<std::size_t>(image_->height),
-                            IPC_CREAT | 0600);
+    segment_.shmid = shmget(
+        IPC_PRIVATE,
+        static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(image_->height),
+        IPC_CREAT | 0600);
     if (segment_.shmid < 0)
       fail("shmget", std::strerror(errno));
     segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));

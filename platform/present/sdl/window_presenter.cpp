@@ -403,7 +403,8 @@ void WindowPresenter::wait_until_input(std::chrono::milliseconds timeout) {
   if (keyboard_.key_waiting())
     return;
   if (x11_display_ == nullptr) {
-    const auto step = timeout.count() < 0 ? longest_blind_wait : std::min(timeout, longest_blind_wait);
+    const auto step =
+        timeout.count() < 0 ? longest_blind_wait : std::min(timeout, longest_blind_wait);
     SDL_Delay(static_cast<Uint32>(step.count()));
     return;
   }
