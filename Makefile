@@ -35,6 +35,7 @@ bench:
 	cmake --build --preset release -j $(JOBS)
 	bench/run build
 	build/bench/report_write build/bench
+	bench/window-figures build
 
 goldens: build
 	GUDGEON_UPDATE_GOLDENS=1 ctest --preset release -R Golden

@@ -98,13 +98,13 @@ TEST(NumberStyle, WritesTheEngineeringFormWithFixedDecimals) {
     const char* text;
   };
   const Case cases[] = {
-      {1.2e30, 1, PlusSign::hidden, "1.2 E30"},
-      {1.2e30, 2, PlusSign::shown, "+1.20 E30"},
-      {-1234567.0, 1, PlusSign::shown, "-1.2 E6"},
+      {1.2e30, 1, PlusSign::hidden, "1.2 E30"},     // as an axis label
+      {1.2e30, 2, PlusSign::shown, "+1.20 E30"},    // as the read-out
+      {-1234567.0, 1, PlusSign::shown, "-1.2 E6"},  // a minus is never doubled
       {12345678.0, 0, PlusSign::hidden, "12 E6"},
       {999.96e6, 1, PlusSign::hidden, "1.0 E9"},  // rounds up to the next power
       {999.94e6, 1, PlusSign::hidden, "999.9 E6"},
-      {-DBL_MAX, 0, PlusSign::hidden, "-180 E306"},
+      {-DBL_MAX, 0, PlusSign::hidden, "-180 E306"},  // the largest exponent
       {0.0, 1, PlusSign::shown, "+0.0 E0"},
       {2.5e-7, 2, PlusSign::hidden, "250.00 E-9"},
   };

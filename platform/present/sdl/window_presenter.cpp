@@ -156,6 +156,7 @@ class WindowPresenter final : public Presenter {
   bool deliver_events();
   void wait_until_input(std::chrono::milliseconds timeout);
   SDL_Surface* relayout();
+  bool make_converted(const SDL_Surface& surface);
   void present();
   void handle(const SDL_Event& event);
   bool exposure_needs_repaint() const;
@@ -189,10 +190,9 @@ class WindowPresenter final : public Presenter {
 
 WindowPresenter::~WindowPresenter() {
   if (lost_) {
-    // SDL's objects cannot be freed without the server; the process is about to end.
+    // The window cannot be destroyed without the server, and SDL keeps it listed; the
+    // surfaces of the screen image are memory alone and go as usual.
     (void)window_.release();
-    (void)indexed_.release();
-    (void)converted_.release();
     // Said last, after the closing line, where a terminal still shows it.
     std::cerr << "gudgeon: the connection to display " << named_display()
               << " was lost; the run ended as if the window had been closed\n"
@@ -231,7 +231,12 @@ void WindowPresenter::open_window(Visibility visibility) {
   }
   if (SDL_ShowCursor(cursor_visible_ ? SDL_ENABLE : SDL_DISABLE) < 0)
     report_failure("the pointer cannot be shown or hidden");
-  relayout();
+  // The first writes into fresh images cost more than all later copies into them: paid
+  // here, while the window is still hidden, not by the first picture.
+  if (SDL_Surface* surface = relayout(); surface != nullptr && make_converted(*surface)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_FillRect(converted_.get(), nullptr, 0);
+  }
   presented_generation_.reset();
   present_serial_.reset();
 }
@@ -295,6 +300,21 @@ SDL_Surface* WindowPresenter::relayout() {
   return surface;
 }
 
+// The image in the window surface's format, made again when that format changes.
+bool WindowPresenter::make_converted(const SDL_Surface& surface) {
+  if (converted_ && converted_->format->format == surface.format->format)
+    return true;
+  converted_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px,
+                                                  surface.format->BitsPerPixel,
+                                                  surface.format->format));
+  if (!converted_ || SDL_SetSurfaceBlendMode(converted_.get(), SDL_BLENDMODE_NONE) != 0) {
+    converted_.reset();
+    report_failure("the screen image cannot be converted");
+    return false;
+  }
+  return true;
+}
+
 void WindowPresenter::present() {
   presented_generation_ = vga_.generation();
   repaint_ = false;
@@ -327,16 +347,8 @@ void WindowPresenter::present() {
 
   // SDL cannot convert from indices and scale in one blit, so it converts at 1x first and
   // then stretches within one format, which is an exact nearest-pixel copy.
-  if (!converted_ || converted_->format->format != surface->format->format) {
-    converted_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px,
-                                                    surface->format->BitsPerPixel,
-                                                    surface->format->format));
-    if (!converted_ || SDL_SetSurfaceBlendMode(converted_.get(), SDL_BLENDMODE_NONE) != 0) {
-      converted_.reset();
-      report_failure("the screen image cannot be converted");
-      return;
-    }
-  }
+  if (!make_converted(*surface))
+    return;
   if (SDL_BlitSurface(indexed_.get(), nullptr, converted_.get(), nullptr) != 0) {
     report_failure("the screen image cannot be converted");
     return;
@@ -397,7 +409,8 @@ void WindowPresenter::wait_until_input(std::chrono::milliseconds timeout) {
   if (keyboard_.key_waiting())
     return;
   if (x11_display_ == nullptr) {
-    const auto step = timeout.count() < 0 ? longest_blind_wait : std::min(timeout, longest_blind_wait);
+    const auto step =
+        timeout.count() < 0 ? longest_blind_wait : std::min(timeout, longest_blind_wait);
     SDL_Delay(static_cast<Uint32>(step.count()));
     return;
   }
@@ -498,6 +511,9 @@ std::unique_ptr<Presenter> open_window_presenter(Vga& vga, MouseDriver& mouse,
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Closing the window is one request, not a window event and a quit event.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The window takes keys, never text, so it needs no compose sequences; without this, the
+  // input method parses the locale's whole table of them, half the CPU of opening a window.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   const std::string drivers = desktop_video_drivers();
   if (!drivers.empty())
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());

@@ -2,8 +2,8 @@
 # The window costs nothing while nothing happens and sends each picture once: the first
 # frame of the plot goes to the display once (the exposure of the newly shown window is
 # repaired by it already), and the idle program sleeps in one poll without a time limit,
-# from which a key still wakes it. Without a display the same holds for standard input,
-# and neither SDL nor Xlib is ever loaded.
+# from which a key, a click and a signal still wake it. Without a display the same holds
+# for standard input, and neither SDL nor Xlib is ever loaded.
 # Usage: window_idle.sh GUDGEON GUDGEON_SIM SHOT_COMPARE CLOSE_WINDOW ARTIFACTS PRESENT_COUNTER
 here=$(dirname "$0")
 source "$here/../lib.sh"
@@ -24,7 +24,7 @@ loaded() { grep -qE "$2" "/proc/$1/maps"; }
 can_read_syscall=yes
 [[ "$(uname -m)" == x86_64 && -r /proc/self/syscall ]] || can_read_syscall=no
 
-simulate s answer answer answer "png start.png"
+simulate s answer answer answer "png start.png" "click left 400 300" "png read-out.png"
 
 # Without a display.
 DISPLAY='' WAYLAND_DISPLAY='' start_gudgeon "$scratch/headless"
@@ -57,5 +57,23 @@ fi
 xdotool keydown --window "$wid" Escape
 expect_clean_end "window"
 expect_eq "window: frames sent" 1 "$(wc -l <"$scratch/frames")"
+stop_gudgeon
+
+# From that wait a click is still taken whole (press and release may come in one batch),
+# and a signal still ends the run at once.
+start_gudgeon "$scratch/woken"
+answer_defaults
+find_window || { fail "woken: no window appeared"; finish; }
+expect_screen "woken: start" "$scratch/sim-s/start.png"
+if [[ $can_read_syscall == yes ]]; then
+  wait_for 30 waits_without_limit "$gudgeon_pid" || fail "woken: not in a wait without a time limit"
+fi
+pointer_at 400 300 click 1
+expect_screen "woken: read-out" "$scratch/sim-s/read-out.png"
+if [[ $can_read_syscall == yes ]]; then
+  wait_for 30 waits_without_limit "$gudgeon_pid" || fail "woken: no wait after the click"
+fi
+kill -TERM "$gudgeon_pid"
+wait_for_end && expect_eq "woken: SIGTERM ends the run" 143 "$gudgeon_code"
 
 finish
