@@ -71,12 +71,13 @@ int main(int argc, char** argv) {
 
   for (const int decimals : {3, 4}) {
     const double unit = std::ldexp(1.0, -(decimals + 1));
-    split(std::uint64_t{1} << (tie_bits - 1), threads, [&](std::uint64_t first, std::uint64_t last) {
-      for (std::uint64_t i = first; i < last; ++i) {
-        const double tie = static_cast<double>(2 * i + 1) * unit;
-        check((i & 1) ? -tie : tie);
-      }
-    });
+    split(std::uint64_t{1} << (tie_bits - 1), threads,
+          [&](std::uint64_t first, std::uint64_t last) {
+            for (std::uint64_t i = first; i < last; ++i) {
+              const double tie = static_cast<double>(2 * i + 1) * unit;
+              check((i & 1) ? -tie : tie);
+            }
+          });
     const double scale = std::pow(10.0, decimals);
     split(std::uint64_t{1} << boundary_bits, threads, [&](std::uint64_t first, std::uint64_t last) {
       for (std::uint64_t n = first; n < last; ++n) {

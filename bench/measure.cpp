@@ -37,15 +37,17 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   int status = 0;
-  struct rusage usage{};
+  rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) {
     std::perror("measure: wait4");
     return 1;
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.4f %.4f %.1f %d\n", wall, cpu, static_cast<double>(usage.ru_maxrss) / 1024.0, code);
+  std::printf("%.4f %.4f %.1f %d\n", wall, cpu, static_cast<double>(usage.ru_maxrss) / 1024.0,
+              code);
   return 0;
 }
