@@ -37,6 +37,16 @@ bench:
 	build/bench/report_write build/bench
 	bench/window-figures build
 
+# The headless run against its floors and peers, and the formatter's long run; the peers
+# are installed for this alone, never for the tests.
+.PHONY: bench-headless
+bench: bench-headless
+bench-headless: deps
+	@scripts/install-deps --bench
+	cmake --preset release -DGUDGEON_BENCH=ON >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	bench/headless build
+
 goldens: build
 	GUDGEON_UPDATE_GOLDENS=1 ctest --preset release -R Golden
 
