@@ -20,5 +20,8 @@ find_program(GUDGEON_QEMU_AARCH64 qemu-aarch64)
 if(GUDGEON_QEMU_AARCH64)
   set(CMAKE_CROSSCOMPILING_EMULATOR
     "${GUDGEON_QEMU_AARCH64};-L;/usr/aarch64-linux-gnu;-E;LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib")
+else()
+  message(WARNING "qemu-aarch64 not found (scripts/install-deps --cross aarch64): the tests "
+                  "cannot run on this machine")
 endif()
 
