@@ -200,6 +200,7 @@ TEST(PinPositionProof, SoftwareMatchesTheX87OverRandomAndAdversarialTuples) {
   long failures = 0;
   long negative_radicands = 0;
   long unlike_double = 0;
+  long unlike_quad = 0;
   const long tuples = count(2'000'000);
   for (long i = 0; i < tuples; ++i) {
     const ExtendedCases::Tuple t = cases.mechanism();
@@ -207,6 +208,10 @@ TEST(PinPositionProof, SoftwareMatchesTheX87OverRandomAndAdversarialTuples) {
     const Outcome got = outcome<SoftExtended>(t);
     negative_radicands += expected.negative_radicand ? 1 : 0;
     unlike_double += expected != outcome<double>(t) ? 1 : 0;
+#ifdef __SIZEOF_FLOAT128__
+    // What aarch64's long double would print without the software path.
+    unlike_quad += expected != outcome<__float128>(t) ? 1 : 0;
+#endif
     if (expected != got && ++failures <= 10)
       ADD_FAILURE() << std::hexfloat << "L=" << t.rod << " r=" << t.radius << " a=" << t.angle
                     << " step=" << t.step << ": X " << std::bit_cast<double>(expected.x) << "/"
@@ -218,11 +223,15 @@ TEST(PinPositionProof, SoftwareMatchesTheX87OverRandomAndAdversarialTuples) {
   }
   EXPECT_EQ(failures, 0);
   std::cout << tuples << " tuples, " << negative_radicands << " with a negative radicand, "
-            << unlike_double << " where plain double arithmetic differs\n";
+            << unlike_double << " where plain double arithmetic differs, " << unlike_quad
+            << " where IEEE quad does\n";
   // The tuples must reach the DOMAIN path and the cases where the format matters, or the
   // comparison proves little.
   EXPECT_GT(negative_radicands, tuples / 50);
   EXPECT_GT(unlike_double, tuples / 20);
+#ifdef __SIZEOF_FLOAT128__
+  EXPECT_GT(unlike_quad, tuples / 100);
+#endif
 }
 
 }  // namespace

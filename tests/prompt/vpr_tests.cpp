@@ -80,7 +80,7 @@ TEST(Vpr, GroupsOnlyIntegersOfSixteenBitsAndMoreAndFloatingValues) {
       {std::uint8_t{200}, "hu", "200"},
       // Octal digits of the 16-bit -56, which grouping would split.
       {std::int8_t{-56}, "%o hd", "177710 hd"},
-      {char{-1}, "%o c", "177777 c"},
+      {static_cast<char>(-1), "%o c", "177777 c"},
       {text_buffer("12345"), "s", "12345"},
   });
 }
