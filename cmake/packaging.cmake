@@ -11,6 +11,8 @@ set(GUDGEON_PACKAGE_MAINTAINER "The gudgeon developers <gudgeon@example.org>"
   CACHE STRING "Maintainer named in the Debian package")
 
 # Debian looks for the licence in doc/<package>/copyright: the program's, then the font's.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/LICENSE" "${GUDGEON_CONSOLE_FONT_NOTICE}")
 set(copyright_file "${PROJECT_BINARY_DIR}/copyright")
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" program_licence)
 file(READ "${GUDGEON_CONSOLE_FONT_NOTICE}" font_notice)
