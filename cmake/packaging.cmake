@@ -24,11 +24,29 @@ install(FILES "${copyright_file}" "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOU
 install(FILES "${GUDGEON_CONSOLE_FONT_NOTICE}" DESTINATION ${CMAKE_INSTALL_DOCDIR}
   RENAME console-font-copyright)
 
+# Debian wants the package's history beside its copyright, compressed; its top entry is the
+# version being built.
+set(changelog "${PROJECT_SOURCE_DIR}/docs/changelog")
+file(STRINGS "${changelog}" changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^gudgeon \\(${PROJECT_VERSION}\\) ")
+  message(WARNING "docs/changelog starts with \"${changelog_top}\", not an entry for "
+                  "${PROJECT_VERSION}: add one before packaging this version.")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${changelog}")
+find_program(GUDGEON_GZIP gzip REQUIRED)
+set(changelog_gz "${PROJECT_BINARY_DIR}/changelog.gz")
+add_custom_command(OUTPUT "${changelog_gz}"
+  COMMAND "${GUDGEON_GZIP}" -9 -n -c "${changelog}" > "${changelog_gz}"
+  DEPENDS "${changelog}"
+  COMMENT "Compressing the changelog")
+add_custom_target(gudgeon_changelog ALL DEPENDS "${changelog_gz}")
+install(FILES "${changelog_gz}" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gudgeon)
 set(CPACK_PACKAGE_VENDOR "The gudgeon developers")
 set(CPACK_PACKAGE_CONTACT "${GUDGEON_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gudgeon-pin positions of a slider-crank, plotted and tabulated")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "piston-pin positions of a slider-crank, plotted and tabulated")
 # CPack indents the lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "From the length of the connecting rod, the crank radius and an angular step,
