@@ -78,8 +78,8 @@ void Arithmetic(benchmark::State& bench) {
     double sum = 0.0;
     for (std::size_t i = 0; i + 2 < lengths.size(); ++i) {
       const double r = lengths[i], l = lengths[i + 1], s = lengths[i + 2];
-      const double radicand = static_cast<double>(static_cast<Extended>(l) * l -
-                                                  static_cast<Extended>(r) * r * s * s);
+      const double radicand =
+          static_cast<double>(static_cast<Extended>(l) * l - static_cast<Extended>(r) * r * s * s);
       sum += static_cast<double>(static_cast<Extended>(r) * s + radicand) +
              static_cast<double>(static_cast<Extended>(r) + l - s);
     }

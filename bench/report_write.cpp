@@ -109,7 +109,9 @@ int run(const std::filesystem::path& folder, int runs) {
     return 1;
   }
   const std::string& bytes = formatted.text;
-  const Producer format = [&](ByteSink& sink) { return format_report(sink, parameters, sweep, err); };
+  const Producer format = [&](ByteSink& sink) {
+    return format_report(sink, parameters, sweep, err);
+  };
   const Producer copy = [&](ByteSink& sink) {
     constexpr std::size_t block = 1 << 16;  // the formatter's block size
     for (std::size_t at = 0; at < bytes.size(); at += block) {

@@ -141,8 +141,7 @@ void draw_both_curves() {
   const unsigned threads = sweep_threads();
   run_sweep_in_chunks<CurveChunk>(
       p, state.sweep, machine().err, threads, sweep_chunk_rows(p.angle_step, threads),
-      [&, start_x, start_z](const SweepChunk& chunk, SweepState& scratch,
-                                   std::ostream& chunk_err) {
+      [&, start_x, start_z](const SweepChunk& chunk, SweepState& scratch, std::ostream& chunk_err) {
         SegmentFilter crank_centre(vga, 0.0, start_x);
         SegmentFilter tdc(vga, 0.0, start_z);
         std::ostringstream ignored;  // the context rows' DOMAIN lines belong to other chunks

@@ -20,8 +20,8 @@ enum class ReportProgressLine { hidden, on_error_stream };
 // and the reason to `err` ("gudgeon: TOLM.OUT: No space left on device"); the caller then
 // ends the run with exit code 1. A file written in place (its folder is not writable) is
 // noted on `err`.
-[[nodiscard]] ReportStatus write_report(std::ostream& out, std::ostream& err,
-                                        const std::string& name = report_name,
+[[nodiscard]] ReportStatus write_report(
+    std::ostream& out, std::ostream& err, const std::string& name = report_name,
     ReportProgressLine progress_line = ReportProgressLine::hidden);
 
 }  // namespace gudgeon

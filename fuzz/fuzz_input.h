@@ -65,7 +65,8 @@ struct AllKinds {
     std::memcpy(&uint32, &bits, sizeof uint32);
     std::memcpy(&single, &bits, sizeof single);
     std::memcpy(&real, &bits, sizeof real);
-    const std::size_t count = text_bytes.size() < text.size() - 1 ? text_bytes.size() : text.size() - 1;
+    const std::size_t count =
+        text_bytes.size() < text.size() - 1 ? text_bytes.size() : text.size() - 1;
     if (count > 0)
       std::memcpy(text.data(), text_bytes.data(), count);
     text[count] = '\0';
@@ -74,16 +75,26 @@ struct AllKinds {
   // The variable of kind `kind` (0 to 9).
   ValueRef of_kind(std::int8_t kind) {
     switch (kind) {
-      case kind_character: return &character;
-      case kind_text: return &text;
-      case kind_int8: return &int8;
-      case kind_uint8: return &uint8;
-      case kind_int16: return &int16;
-      case kind_uint16: return &uint16;
-      case kind_int32: return &int32;
-      case kind_uint32: return &uint32;
-      case kind_float: return &single;
-      default: return &real;
+      case kind_character:
+        return &character;
+      case kind_text:
+        return &text;
+      case kind_int8:
+        return &int8;
+      case kind_uint8:
+        return &uint8;
+      case kind_int16:
+        return &int16;
+      case kind_uint16:
+        return &uint16;
+      case kind_int32:
+        return &int32;
+      case kind_uint32:
+        return &uint32;
+      case kind_float:
+        return &single;
+      default:
+        return &real;
     }
   }
 };

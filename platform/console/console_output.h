@@ -10,7 +10,9 @@ namespace gudgeon {
 
 class ConsoleOutput : public std::streambuf {
  public:
-  explicit ConsoleOutput(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  explicit ConsoleOutput(int fd) : fd_(fd) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
   ~ConsoleOutput() override { sync(); }
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;

@@ -65,7 +65,8 @@ void record(const char* bytes, std::size_t count) {
   auto length = static_cast<std::size_t>(t.length);
   if (length + count > capacity) {
     const char* begin = t.bytes.data();
-    const char* cut = static_cast<const char*>(std::memchr(begin + capacity / 2, '\n', length - capacity / 2));
+    const char* cut =
+        static_cast<const char*>(std::memchr(begin + capacity / 2, '\n', length - capacity / 2));
     const std::size_t drop = cut != nullptr ? static_cast<std::size_t>(cut - begin) + 1 : length;
     std::memmove(t.bytes.data(), begin + drop, length - drop);
     length -= drop;
@@ -103,7 +104,6 @@ class RecordingBuffer final : public std::streambuf {
  private:
   std::streambuf* inner_;
 };
-
 
 void write_all(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -193,9 +193,9 @@ extern "C" void on_crash_signal(int signal_number) {
   for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
     if (crash_signals[i] != signal_number)
       continue;
-    const bool handled = (crash_previous[i].sa_flags & SA_SIGINFO) != 0 ||
-                         (crash_previous[i].sa_handler != SIG_DFL &&
-                          crash_previous[i].sa_handler != SIG_IGN);
+    const bool handled =
+        (crash_previous[i].sa_flags & SA_SIGINFO) != 0 ||
+        (crash_previous[i].sa_handler != SIG_DFL && crash_previous[i].sa_handler != SIG_IGN);
     if (handled) {
       sigaction(signal_number, &crash_previous[i], nullptr);
     } else {

@@ -122,7 +122,7 @@ bool open_in_place(Slot& slot, const std::string& target) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return false;
-  struct stat opened{};
+  struct stat opened {};
   if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
       fcntl(fd, F_SETFL, 0) != 0) {
     close(fd);
@@ -142,7 +142,7 @@ bool open_in_place(Slot& slot, const std::string& target) {
 }  // namespace
 
 std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& target, int& error_number) {
-  struct stat existing{};
+  struct stat existing {};
   const bool exists = lstat(target.c_str(), &existing) == 0;
   const bool regular = exists && S_ISREG(existing.st_mode);
   if (exists && S_ISDIR(existing.st_mode)) {

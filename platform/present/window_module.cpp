@@ -32,9 +32,9 @@ std::unique_ptr<Presenter> load_window_presenter(Vga& vga, MouseDriver& mouse,
   void* module = nullptr;
   // Beside the executable in the build tree; relative to it where installed, so that a
   // staged or moved installation finds its own; the configured folder last.
-  for (const std::string& path : {folder + module_file,
-                                  folder + GUDGEON_WINDOW_MODULE_FROM_BINDIR "/" + module_file,
-                                  std::string(GUDGEON_WINDOW_MODULE_DIR "/") + module_file}) {
+  for (const std::string& path :
+       {folder + module_file, folder + GUDGEON_WINDOW_MODULE_FROM_BINDIR "/" + module_file,
+        std::string(GUDGEON_WINDOW_MODULE_DIR "/") + module_file}) {
     if (path.front() != '/')
       continue;
     if (access(path.c_str(), F_OK) != 0)
@@ -51,10 +51,9 @@ std::unique_ptr<Presenter> load_window_presenter(Vga& vga, MouseDriver& mouse,
   if (module == nullptr && load_error.empty())
     load_error = std::string(module_file) + " not found beside the program or in " +
                  GUDGEON_WINDOW_MODULE_DIR;
-  const auto entry =
-      module != nullptr
-          ? reinterpret_cast<WindowModuleEntry>(dlsym(module, window_module_entry))
-          : nullptr;
+  const auto entry = module != nullptr
+                         ? reinterpret_cast<WindowModuleEntry>(dlsym(module, window_module_entry))
+                         : nullptr;
   if (entry == nullptr) {
     why_not = "cannot open display " + display + ": the window module cannot be loaded (" +
               (module == nullptr ? load_error : std::string("no entry point")) + ")";

@@ -52,7 +52,7 @@ int as_unprivileged(const std::function<int()>& body) {
 }
 
 mode_t mode_of(const char* path) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(lstat(path, &st), 0) << path;
   return st.st_mode;
 }
