@@ -14,19 +14,14 @@
 
 #include "kinematics/pin_position.h"
 #include "kinematics/report.h"
+#include "tests/kinematics/mechanism.h"
 
 namespace gudgeon {
 namespace {
 
 using Row = std::vector<std::string>;
 
-Parameters mechanism(double rod, double radius, double step = 5.0) {
-  Parameters p;
-  p.rod_length = rod;
-  p.crank_radius = radius;
-  p.angle_step = step;
-  return p;
-}
+using testing_support::mechanism;
 
 struct Csv {
   std::string text;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kinematics/mechanism.h"
 #include "tests/kinematics/step_name.h"
 
 namespace gudgeon {
@@ -14,13 +15,7 @@ namespace {
 
 using testing_support::step_name;
 
-Parameters mechanism(double rod, double radius, double step = 5.0) {
-  Parameters p;
-  p.rod_length = rod;
-  p.crank_radius = radius;
-  p.angle_step = step;
-  return p;
-}
+using testing_support::mechanism;
 
 TEST(PinPosition, DegreesToRadiansIsPiOf13DigitsOver180) {
   EXPECT_EQ(degrees_to_radians, 3.1415926535898 / 180.0);
