@@ -23,10 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/file_sink.h"
 #include "driver/program_state.h"
-#include "kinematics/byte_sink.h"
 #include "kinematics/report.h"
-#include "platform/file/atomic_file.h"
 
 namespace gudgeon {
 namespace {
@@ -43,15 +42,6 @@ class FileSink final : public ByteSink {
 
  private:
   std::FILE* file_;
-};
-
-class AtomicSink final : public ByteSink {
- public:
-  explicit AtomicSink(AtomicFile& file) : file_(file) {}
-  bool write(std::string_view bytes) override { return file_.write(bytes); }
-
- private:
-  AtomicFile& file_;
 };
 
 // Either the formatter or, for the file's share alone, the bytes it made earlier.
@@ -73,7 +63,7 @@ bool atomic(const Producer& produce) {
   const std::unique_ptr<AtomicFile> file = AtomicFile::open(target, error_number);
   if (!file)
     return false;
-  AtomicSink sink(*file);
+  AtomicFileSink sink(*file);
   return produce(sink) && file->commit();
 }
 

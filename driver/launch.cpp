@@ -23,10 +23,6 @@
 namespace gudgeon {
 namespace {
 
-bool desktop_named() {
-  return !named_display().empty();
-}
-
 // --help and --version: their text and nothing else. A text that cannot be written
 // (a closed or full standard output) is a failure, not a silent success.
 int print_and_exit(const std::string& text) {
@@ -65,8 +61,9 @@ int run(const Options& options) {
   const bool may_open_window = !batch && options.screen == ScreenChoice::automatic;
   std::string why_not;
   const std::unique_ptr<Presenter> window =
-      may_open_window && desktop_named() ? load_window_presenter(vga, mouse, keyboard, why_not)
-                                         : nullptr;
+      may_open_window && !named_display().empty()
+          ? load_window_presenter(vga, mouse, keyboard, why_not)
+          : nullptr;
   if (window)
     keyboard.set_end_of_input(EndOfInput::ignored);
   const HeadlessNote note = batch                                      ? HeadlessNote::none

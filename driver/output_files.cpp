@@ -1,6 +1,5 @@
 #include "driver/output_files.h"
 
-#include <cstring>
 #include <memory>
 #include <ostream>
 
@@ -14,18 +13,11 @@
 namespace gudgeon {
 namespace {
 
-void say(std::ostream& err, const std::string& name, const char* what, int error_number) {
-  err << "gudgeon: " << name << ": " << what;
-  if (error_number != 0)
-    err << ": " << std::strerror(error_number);
-  err << '\n' << std::flush;
-}
-
 std::unique_ptr<AtomicFile> create(const std::string& name, std::ostream& err) {
   int error_number = 0;
   std::unique_ptr<AtomicFile> file = AtomicFile::open(name, error_number);
   if (!file)
-    say(err, name, "cannot create", error_number);
+    say_file_problem(err, name, "cannot create", error_number);
   return file;
 }
 
@@ -34,7 +26,7 @@ bool finish(AtomicFile& file, bool written, std::ostream& err) {
   if (written && file.commit())
     return true;
   file.discard();
-  say(err, file.target(), "cannot write", file.error_number());
+  say_file_problem(err, file.target(), "cannot write", file.error_number());
   return false;
 }
 
@@ -68,7 +60,7 @@ bool write_png_file(const std::string& name, const ScreenCopy& screen, std::ostr
       });
   if (status != PngStatus::ok && file->error_number() == 0) {
     file->discard();
-    say(err, name, "cannot encode the screen as PNG", 0);
+    say_file_problem(err, name, "cannot encode the screen as PNG", 0);
     return false;
   }
   return finish(*file, status == PngStatus::ok, err);

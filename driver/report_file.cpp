@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,11 +18,6 @@ namespace {
 
 constexpr char bell = '\a';
 
-// The reason, in one line: the user can act on "No space left on device".
-void explain(std::ostream& err, const std::string& name, int error_number) {
-  err << "gudgeon: " << name << ": " << std::strerror(error_number) << '\n' << std::flush;
-}
-
 }  // namespace
 
 ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name,
@@ -32,38 +26,40 @@ ReportStatus write_report(std::ostream& out, std::ostream& err, const std::strin
   const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_error);
   if (!file) {
     out << "FAILED TO OPEN OUTPUT FILE: " << name << '\n' << bell << std::flush;
-    explain(err, name, open_error);
+    say_file_problem(err, name, {}, open_error);
     return ReportStatus::open_failed;
   }
   if (file->mode() == WriteMode::in_place) {
-    err << "gudgeon: " << name
-        << ": the folder is not writable, so the file is written in place (not atomically)\n"
-        << std::flush;
+    say_file_problem(err, name,
+                     "the folder is not writable, so the file is written in place (not atomically)",
+                     0);
   }
   state.report_file = file.get();
   AtomicFileSink sink(*file);
+  const auto write_and_commit = [&](std::ostream& rows_err, const ReportProgress& progress) {
+    return format_report(sink, state.parameters, state.sweep, rows_err, progress) && file->commit();
+  };
   bool committed = false;
   if (progress_line == ReportProgressLine::on_error_stream) {
-    const Parameters& p = state.parameters;
     // The share needs no exact count: the step's rough number of rows is enough.
     const auto rows =
-        static_cast<std::int64_t>((sweep_end_deg - sweep_start_deg) / p.angle_step) + 1;
+        static_cast<std::int64_t>((sweep_end_deg - sweep_start_deg) / state.parameters.angle_step) +
+        1;
     ProgressLine line(err, "gudgeon: writing " + name, rows);
     ErasingBuffer erasing(*err.rdbuf(), line);
     std::ostream err_around_line(&erasing);
-    committed = format_report(sink, p, state.sweep, err_around_line,
-                              [&line](std::int64_t written) { line.rows_written(written); }) &&
-                file->commit();
+    committed = write_and_commit(err_around_line,
+                                 [&line](std::int64_t written) { line.rows_written(written); });
     line.erase();
   } else {
-    committed = format_report(sink, state.parameters, state.sweep, err) && file->commit();
+    committed = write_and_commit(err, {});
   }
   state.report_file = nullptr;
   if (!committed) {
     const int write_error = file->error_number();
     file->discard();
     out << "FAILED TO WRITE OUTPUT FILE: " << name << '\n' << bell << std::flush;
-    explain(err, name, write_error != 0 ? write_error : EIO);
+    say_file_problem(err, name, {}, write_error != 0 ? write_error : EIO);
     return ReportStatus::write_failed;
   }
   return ReportStatus::written;

@@ -47,8 +47,6 @@ struct Transcript {
   std::array<char, 32768> bytes{};
   volatile sig_atomic_t length = 0;
   volatile sig_atomic_t busy = 0;
-  bool output_recorded = false;  // standard output is the terminal whose screen this is
-  bool errors_recorded = false;  // and so is standard error
 };
 Transcript transcript;
 
@@ -303,15 +301,13 @@ void TerminalScreen::save() {
   transcript.length = 0;
   enter_alternate_screen();
   // Standard error shows on this screen too when it is the same terminal.
-  if (!transcript.output_recorded) {
+  if (!output_recording_) {
     output_recording_ = std::make_unique<RecordingBuffer>(out_.rdbuf());
     out_.rdbuf(output_recording_.get());
-    transcript.output_recorded = true;
   }
-  if (!transcript.errors_recorded && isatty(STDERR_FILENO) == 1) {
+  if (!error_recording_ && isatty(STDERR_FILENO) == 1) {
     error_recording_ = std::make_unique<RecordingBuffer>(std::cerr.rdbuf());
     std::cerr.rdbuf(error_recording_.get());
-    transcript.errors_recorded = true;
   }
 }
 
@@ -325,7 +321,6 @@ void TerminalScreen::restore() {
     std::cerr.rdbuf(static_cast<RecordingBuffer*>(error_recording_.get())->inner());
   output_recording_.reset();
   error_recording_.reset();
-  transcript.output_recorded = transcript.errors_recorded = false;
   transcript.length = 0;
 }
 
