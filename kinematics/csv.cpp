@@ -63,12 +63,11 @@ PinMotion pin_motion(const Parameters& parameters, double sin_angle, double cos_
   const extended rod = parameters.rod_length;
   const extended s = sin_angle;
   const extended c = cos_angle;
-  // The radicand exactly as pin_position forms and tests it, so that the rows without
-  // derivatives are the rows whose position has no real root.
-  const extended radicand = rod * rod - r * r * s * s;
-  if (static_cast<double>(radicand) < 0.0)
+  // pin_position's own test, so that the rows without derivatives are the rows whose
+  // position has no real root, on every machine; the root itself keeps the wide range.
+  if (pin_radicand(parameters, sin_angle) < 0.0)
     return {};
-  const extended root = std::sqrt(radicand);
+  const extended root = std::sqrt(rod * rod - r * r * s * s);
 
   // X = r cos + S with S = sqrt(L^2 - r^2 sin^2), and Z = (r + L) - X.
   const extended dx = -r * s - r * r * s * c / root;

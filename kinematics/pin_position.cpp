@@ -31,6 +31,10 @@ PinPosition pin_position(double crank_angle, const Parameters& parameters, Sweep
                                       [&err] { err << "sqrt: DOMAIN error\r\n"; });
 }
 
+double pin_radicand(const Parameters& parameters, double sin_angle) {
+  return radicand_steps<extended>(parameters.rod_length, parameters.crank_radius, sin_angle);
+}
+
 const char* extended_arithmetic() {
   return arithmetic_name;
 }

@@ -45,6 +45,9 @@ void run_sweep(const Parameters& parameters, SweepState& sweep, std::ostream& er
 // addition; nullopt when it would make more than `limit` (or never end).
 std::optional<std::int64_t> sweep_step_count(double angle_step, std::int64_t limit);
 
+// L^2 - r^2 sin^2 exactly as pin_position forms it: negative where there is no real position.
+double pin_radicand(const Parameters& parameters, double sin_angle);
+
 // How this build computes the extended intermediates: "x87 hardware" or "software".
 const char* extended_arithmetic();
 

@@ -9,6 +9,14 @@
 
 namespace gudgeon {
 
+// L^2 - r^2 sin^2, the square of the rod's reach along the axis. Association matters:
+// (L*L) - (((r*r)*sin)*sin), all extended, one rounding at the end.
+template <typename Extended>
+double radicand_steps(double rod, double radius, double sin_angle) {
+  return static_cast<double>(static_cast<Extended>(rod) * rod -
+                             static_cast<Extended>(radius) * radius * sin_angle * sin_angle);
+}
+
 // Sets sin_angle and cos_angle as it goes; calls negative_radicand() where the root
 // counts as 0.0.
 template <typename Extended, typename NegativeRadicand>
@@ -20,10 +28,7 @@ PinPosition pin_position_steps(double crank_angle, double rod, double radius, do
   cos_angle = std::cos(argument);
 
   const Extended crank_pin_x = static_cast<Extended>(radius) * cos_angle;
-  // Association matters: (L*L) - (((r*r)*sin)*sin), all extended, one rounding at the end.
-  const double radicand =
-      static_cast<double>(static_cast<Extended>(rod) * rod -
-                          static_cast<Extended>(radius) * radius * sin_angle * sin_angle);
+  const double radicand = radicand_steps<Extended>(rod, radius, sin_angle);
   double root = 0.0;
   if (radicand < 0.0) {
     negative_radicand();
