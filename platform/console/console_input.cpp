@@ -1,11 +1,11 @@
 #include "platform/console/console_input.h"
 
-#include "platform/console/terminal.h"
-
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/console/terminal.h"
 
 namespace gudgeon {
 namespace {
