@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "kinematics/sweep_state.h"
 #include "kinematics/pin_position.h"
 
 namespace gudgeon {

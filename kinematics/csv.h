@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <optional>
 
-#include "driver/program_state.h"
+#include "kinematics/sweep_state.h"
 #include "kinematics/byte_sink.h"
 
 namespace gudgeon {
