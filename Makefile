@@ -2,7 +2,7 @@
 # missing; the other targets use what is there.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-release test-sanitize bench goldens format format-check install package clean
+.PHONY: all deps build run test test-release test-sanitize bench goldens format format-check install package package-check clean
 
 all: build
 
@@ -59,9 +59,20 @@ format-check:
 install: build
 	cmake --install build
 
-# A Debian package of the release build in build/, its dependencies worked out by dpkg-shlibdeps.
-package: build
-	cd build && cpack -G DEB
+# The Debian packages gudgeon and gudgeon-window in build-package/, from a release build
+# of their own configured for /usr (the paths that the program's messages name are that
+# build's), their dependencies worked out by dpkg-shlibdeps.
+package:
+	cmake --preset package >/dev/null
+	cmake --build --preset package -j $(JOBS)
+	cd build-package && cpack -G DEB
+
+# The packages built, then checked with lintian (installed for this alone) and by what
+# tests/cmake/packages.sh asks of their fields, files and messages.
+package-check:
+	@scripts/install-deps --package
+	@$(MAKE) --no-print-directory package
+	bash tests/cmake/packages.sh build-package
 
 clean:
-	rm -rf build build-asan build-debug
+	rm -rf build build-asan build-debug build-package

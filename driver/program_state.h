@@ -9,26 +9,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "kinematics/sweep_state.h"
 #include "platform/vga/video_config.h"
 
 namespace gudgeon {
-
-class AtomicFile;
-
-// Typed at the three prompts; fixed for the rest of the run. Written by driver (vin).
-struct Parameters {
-  double rod_length = 0.0;    // length unit; connecting rod, crank pin to gudgeon pin
-  double crank_radius = 0.0;  // length unit; crank centre to crank pin
-  double angle_step = 0.0;    // degrees; increment of every sweep
-};
-
-// Scratch of the sweep; overwritten by every sweep. Written by kinematics and, as the
-// running x of the grid lines, by display (draw_plot).
-struct SweepState {
-  double crank_angle = 0.0;  // degrees; after a sweep the first value above 180
-  double sin_angle = 0.0;    // sine of crank_angle in radians
-  double cos_angle = 0.0;    // cosine of the same argument
-};
 
 // The last click. Written by mouse (wait_click); Esc sets click_buttons only.
 struct ClickRecord {
@@ -93,7 +77,6 @@ struct ProgramState {
   SavedTextScreen text_screen;
   std::int16_t saved_colour = 0;      // colour in force before a colour-wrapped routine; display
   std::array<char, 80> coord_text{};  // click read-out, 79 characters at most; driver
-  AtomicFile* report_file = nullptr;  // open only inside write_report; kinematics
 };
 
 // The one instance, alive for the whole process.

@@ -34,7 +34,6 @@ ReportStatus write_report(std::ostream& out, std::ostream& err, const std::strin
                      "the folder is not writable, so the file is written in place (not atomically)",
                      0);
   }
-  state.report_file = file.get();
   AtomicFileSink sink(*file);
   const auto write_and_commit = [&](std::ostream& rows_err, const ReportProgress& progress) {
     return format_report(sink, state.parameters, state.sweep, rows_err, progress) && file->commit();
@@ -54,7 +53,6 @@ ReportStatus write_report(std::ostream& out, std::ostream& err, const std::strin
   } else {
     committed = write_and_commit(err, {});
   }
-  state.report_file = nullptr;
   if (!committed) {
     const int write_error = file->error_number();
     file->discard();

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/program_state.h"
 #include "kinematics/pin_position.h"
+#include "kinematics/sweep_state.h"
 
 namespace gudgeon {
 

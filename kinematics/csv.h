@@ -7,8 +7,8 @@
 #include <iosfwd>
 #include <optional>
 
-#include "driver/program_state.h"
 #include "kinematics/byte_sink.h"
+#include "kinematics/sweep_state.h"
 
 namespace gudgeon {
 

@@ -8,7 +8,7 @@
 #include <iosfwd>
 #include <optional>
 
-#include "driver/program_state.h"
+#include "kinematics/sweep_state.h"
 
 namespace gudgeon {
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The architecture as include rules: the program's folders see the machine only through
 # platform/'s small interfaces (no SDL, terminal, POSIX or libpng headers), prompt/ and
-# kinematics/ need nothing of the machine at all, platform/ knows nothing of the program,
-# and SDL appears only in the window presenter's sources.
+# kinematics/ need nothing of the machine at all (kinematics/ nothing outside itself),
+# platform/ knows nothing of the program, and SDL appears only in the window presenter's
+# sources.
 source "$(dirname "$0")/e2e/lib.sh"
 cd "$(dirname "$0")/.." || exit 1
 
@@ -14,6 +15,12 @@ hits=$(grep -rnE "$system_headers" "${program[@]}" --include='*.h' --include='*.
 
 hits=$(grep -rnE '#include "platform/' prompt kinematics --include='*.h' --include='*.cpp')
 [[ -z "$hits" ]] || fail "prompt/ or kinematics/ reach into the machine:"$'\n'"$hits"
+
+# The kinematics are the program's core: their own headers and the standard library only,
+# not even the program state (sweep_state.h holds what they take from it).
+hits=$(grep -rnE '#include "' kinematics --include='*.h' --include='*.cpp' |
+  grep -vE ':#include "kinematics/')
+[[ -z "$hits" ]] || fail "kinematics/ includes what lies outside it:"$'\n'"$hits"
 
 hits=$(grep -rnE '#include "(driver|display|mouse|prompt|kinematics|tools)/' platform \
   --include='*.h' --include='*.cpp')
