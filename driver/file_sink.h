@@ -3,6 +3,7 @@
 // says what became of a file that could not be written.
 #pragma once
 
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -32,6 +33,40 @@ inline void say_file_problem(std::ostream& err, const std::string& name, std::st
   if (error_number != 0)
     err << ": " << std::strerror(error_number);
   err << '\n' << std::flush;
+}
+
+// The same for a file that could not be opened, in the file layer's words where errno has
+// none ("... is a socket ...").
+inline void say_file_problem(std::ostream& err, const std::string& name, std::string_view what,
+                             const FileProblem& problem) {
+  if (problem.reason == nullptr) {
+    say_file_problem(err, name, what, problem.error_number);
+    return;
+  }
+  err << "gudgeon: " << name;
+  if (!what.empty())
+    err << ": " << what;
+  err << ": " << problem.reason << '\n' << std::flush;
+}
+
+// What the user must know about a file just opened: the leftovers of killed runs that were
+// removed, and a write in place, which is not atomic.
+inline void say_how_opened(std::ostream& err, const AtomicFile& file) {
+  for (const std::string& leftover : file.removed_leftovers())
+    err << "gudgeon: removed an unfinished temporary file left by an interrupted run: " << leftover
+        << '\n';
+  if (file.mode() == WriteMode::in_place) {
+    const int cause = file.in_place_cause();
+    if (cause == EACCES || cause == EPERM) {
+      say_file_problem(
+          err, file.target(),
+          "the folder is not writable, so the file is written in place (not atomically)", 0);
+    } else {
+      err << "gudgeon: " << file.target() << ": no new file can be made in the folder ("
+          << std::strerror(cause) << "), so the file is written in place (not atomically)\n";
+    }
+  }
+  err << std::flush;
 }
 
 }  // namespace gudgeon

@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -106,10 +105,6 @@ std::string candidates(std::string_view typed) {
       names.append(names.empty() ? "--" : ", --").append(o->name);
   }
   return names;
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
 }
 
 class Parser {
@@ -225,15 +220,9 @@ class Parser {
 
   void check_combination() {
     const Options& o = result_.options;
+    // Whether two outputs are one file needs the file system: see output_names.h.
     if (o.rpm && o.csv_name.empty())
       fail("--rpm: needs --csv, where velocity and acceleration are written");
-    // Two outputs of one name would leave only the last one written.
-    else if (!o.csv_name.empty() && same_file(o.csv_name, o.report_name))
-      fail(join({"--csv: ", in_quotes(o.csv_name), " is also the report file"}));
-    else if (!o.png_name.empty() && same_file(o.png_name, o.report_name))
-      fail(join({"--png: ", in_quotes(o.png_name), " is also the report file"}));
-    else if (!o.png_name.empty() && !o.csv_name.empty() && same_file(o.png_name, o.csv_name))
-      fail(join({"--png: ", in_quotes(o.png_name), " is also the CSV file"}));
   }
 
   // Always false, so that a check can end with `return fail(...)`.

@@ -14,10 +14,12 @@ namespace gudgeon {
 namespace {
 
 std::unique_ptr<AtomicFile> create(const std::string& name, std::ostream& err) {
-  int error_number = 0;
-  std::unique_ptr<AtomicFile> file = AtomicFile::open(name, error_number);
+  FileProblem problem;
+  std::unique_ptr<AtomicFile> file = AtomicFile::open(name, problem);
   if (!file)
-    say_file_problem(err, name, "cannot create", error_number);
+    say_file_problem(err, name, "cannot create", problem);
+  else
+    say_how_opened(err, *file);
   return file;
 }
 
