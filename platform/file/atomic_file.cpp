@@ -262,10 +262,10 @@ std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& target, FileProb
       break;
   }
   struct stat existing {};
-  const bool regular = resolved.kind == NameKind::regular &&
-                       fstatat(folder_fd, resolved.base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) ==
-                           0 &&
-                       S_ISREG(existing.st_mode);
+  const bool regular =
+      resolved.kind == NameKind::regular &&
+      fstatat(folder_fd, resolved.base.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(existing.st_mode);
   struct stat folder {};
   if (fstat(folder_fd, &folder) != 0)
     return refuse(errno);

@@ -137,8 +137,7 @@ bool resolve_output_name(const std::string& name, ResolvedName& resolved, FilePr
       return fail(problem, errno);
     if (is_own_descriptor_folder(folder_st)) {
       int descriptor = -1;
-      const auto [end, error] =
-          std::from_chars(base.data(), base.data() + base.size(), descriptor);
+      const auto [end, error] = std::from_chars(base.data(), base.data() + base.size(), descriptor);
       if (error != std::errc{} || end != base.data() + base.size())
         return fail(problem, ENOENT);
       return resolve_descriptor(descriptor, resolved, problem);

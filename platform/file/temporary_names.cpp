@@ -23,9 +23,8 @@ bool is_temporary_of(std::string_view name, const std::string& prefix) {
   if (name.size() != prefix.size() + temporary_suffix_length || !name.starts_with(prefix))
     return false;
   const std::string_view suffix = name.substr(prefix.size());
-  return std::all_of(suffix.begin(), suffix.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0;
-  });
+  return std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Whether no live run holds the file; it is then left locked by us until removed, so that

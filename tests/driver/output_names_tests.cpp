@@ -29,14 +29,13 @@ TEST(OutputNames, RefusesTwoOutputsThatAreOneFileAndOnlyThose) {
   const std::string here = fs::current_path().string();
   const NamesCase cases[] = {
       {"distinct names", [] {}, "TOLM.OUT", "r.csv", "r.png", "", false},
-      {"one name twice", [] {}, "TOLM.OUT", "TOLM.OUT", "", "--csv: 'TOLM.OUT' is also the report file",
-       false},
-      {"another spelling", [] {}, "r.txt", "", "./r.txt", "--png: './r.txt' is also the report file",
-       false},
+      {"one name twice", [] {}, "TOLM.OUT", "TOLM.OUT", "",
+       "--csv: 'TOLM.OUT' is also the report file", false},
+      {"another spelling", [] {}, "r.txt", "", "./r.txt",
+       "--png: './r.txt' is also the report file", false},
       {"CSV and PNG", [] {}, "TOLM.OUT", "a", "./a", "--png: './a' is also the CSV file", false},
-      {"through a link to the file",
-       [] { fs::create_symlink("r.txt", "alias"); }, "r.txt", "alias", "",
-       "--csv: 'alias' is also the report file", false},
+      {"through a link to the file", [] { fs::create_symlink("r.txt", "alias"); }, "r.txt", "alias",
+       "", "--csv: 'alias' is also the report file", false},
       {"through a linked folder",
        [] {
          fs::create_directory("data");

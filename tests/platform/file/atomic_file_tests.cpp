@@ -1,12 +1,12 @@
 #include "platform/file/atomic_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                                fs::create_symlink("results/run7.txt", "TOLM.OUT");
                              },
                              "results/run7.txt"},
-                    LinkCase{"Dangling",
-                             [] { fs::create_symlink("results/new.txt", "TOLM.OUT"); },
+                    LinkCase{"Dangling", [] { fs::create_symlink("results/new.txt", "TOLM.OUT"); },
                              "results/new.txt"},
                     // Relative links are read from the folder each one is in.
                     LinkCase{"Chain",
@@ -145,11 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                                fs::create_symlink("results/hop", "TOLM.OUT");
                              },
                              "results/deep/last.txt"},
-                    LinkCase{"Absolute",
-                             [] {
-                               fs::create_symlink(fs::absolute("results/abs.txt"), "TOLM.OUT");
-                             },
-                             "results/abs.txt"}),
+                    LinkCase{
+                        "Absolute",
+                        [] { fs::create_symlink(fs::absolute("results/abs.txt"), "TOLM.OUT"); },
+                        "results/abs.txt"}),
     [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 
 TEST_F(Atomic, ALinkToAFolderOrALoopIsAFailureToOpen) {
@@ -211,8 +209,8 @@ TEST_F(Atomic, TheTemporaryFileIsLockedWhileItIsWritten) {
 
 // Only ".TOLM.OUT." and six letters or digits, and only unlocked, is a killed run's.
 TEST_F(Atomic, RemovesTheUnlockedLeftoversOfKilledRunsAndNothingElse) {
-  const std::vector<std::string> kept = {".TOLM.OUT.held01", ".TOLM.OUT.ab12",  ".TOLM.OUT.ab12!x",
-                                         ".TOLM.OUT.abc1234", ".OTHER.abc123", "TOLM.OUT.abc123"};
+  const std::vector<std::string> kept = {".TOLM.OUT.held01",  ".TOLM.OUT.ab12", ".TOLM.OUT.ab12!x",
+                                         ".TOLM.OUT.abc1234", ".OTHER.abc123",  "TOLM.OUT.abc123"};
   for (const std::string& name : kept)
     write_file(name, "x");
   write_file(".TOLM.OUT.a1B2c3", "partial");
