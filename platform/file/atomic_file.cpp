@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -113,43 +114,94 @@ void random_suffix(char* into) {
     into[i] = letters[noise[i] % (sizeof letters - 1)];
 }
 
-// The temporary file in `slot`, created in the final folder, or an errno value. It carries
-// the replaced file's owner, group and bits before the rename can show it.
+// Locks a new temporary file and gives it the replaced file's owner, group and bits: 0, or
+// an errno value.
+int prepare(int fd, const struct stat* existing) {
+  // The lock tells the next run's clean-up that this file is alive. A file system without
+  // locks only loses that protection.
+  flock(fd, LOCK_EX);
+  if (existing != nullptr && (existing->st_uid != geteuid() || existing->st_gid != getegid())) {
+    // Only root may give a file away; anyone may keep a group they belong to.
+    const uid_t owner = geteuid() == 0 ? existing->st_uid : static_cast<uid_t>(-1);
+    if (file_system_calls().fchown(fd, owner, existing->st_gid) != 0 && !unsupported_here(errno))
+      return errno;
+  }
+  // Created 0600; a file replacing a regular file keeps that file's bits.
+  const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : new_file_mode();
+  if (file_system_calls().fchmod(fd, mode) != 0 && !unsupported_here(errno))
+    return errno;
+  return 0;
+}
+
+void next_name(Slot& slot, const std::string& prefix) {
+  std::memcpy(slot.name.data(), prefix.data(), prefix.size());
+  random_suffix(slot.name.data() + prefix.size());
+  slot.name[prefix.size() + temporary_suffix_length] = '\0';
+}
+
+constexpr int no_unnamed_files = -2;
+
+// A file made ready without a name and given one only then, so that no other run can ever
+// find it unlocked: its descriptor, -1 with errno set, or no_unnamed_files where the file
+// system (or a missing /proc) does not offer that.
+int create_unnamed(Slot& slot, int folder_fd, const std::string& prefix,
+                   const struct stat* existing) {
+  const int fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? no_unnamed_files : -1;
+  if (const int error_number = prepare(fd, existing); error_number != 0) {
+    close(fd);
+    errno = error_number;
+    return -1;
+  }
+  std::array<char, 32> self{};
+  std::snprintf(self.data(), self.size(), "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    next_name(slot, prefix);
+    if (linkat(AT_FDCWD, self.data(), folder_fd, slot.name.data(), AT_SYMLINK_FOLLOW) == 0)
+      return fd;
+    if (errno != EEXIST)
+      break;
+  }
+  close(fd);
+  return no_unnamed_files;
+}
+
+// The same where files cannot be made without a name: created under it, then made ready.
+int create_named(Slot& slot, int folder_fd, const std::string& prefix,
+                 const struct stat* existing) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    next_name(slot, prefix);
+    fd = openat(folder_fd, slot.name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0600);
+    if (fd < 0 && errno != EEXIST)
+      return -1;
+  }
+  if (fd < 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (const int error_number = prepare(fd, existing); error_number != 0) {
+    close(fd);
+    unlinkat(folder_fd, slot.name.data(), 0);
+    errno = error_number;
+    return -1;
+  }
+  return fd;
+}
+
+// The temporary file in `slot`, in the final folder, or an errno value.
 int create_temporary(Slot& slot, int folder_fd, const std::string& prefix,
                      const struct stat* existing) {
   if (prefix.size() + temporary_suffix_length >= slot.name.size())
     return ENAMETOOLONG;
   const ExitSignalsHeld held;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::memcpy(slot.name.data(), prefix.data(), prefix.size());
-    random_suffix(slot.name.data() + prefix.size());
-    slot.name[prefix.size() + temporary_suffix_length] = '\0';
-    fd = openat(folder_fd, slot.name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                0600);
-    if (fd < 0 && errno != EEXIST)
-      return errno;
-  }
+  int fd = create_unnamed(slot, folder_fd, prefix, existing);
+  if (fd == no_unnamed_files)
+    fd = create_named(slot, folder_fd, prefix, existing);
   if (fd < 0)
-    return EEXIST;
-  // The lock tells the next run's clean-up that this file is alive. A file system without
-  // locks only loses that protection.
-  flock(fd, LOCK_EX);
-  const auto undo = [&](int error_number) {
-    close(fd);
-    unlinkat(folder_fd, slot.name.data(), 0);
-    return error_number;
-  };
-  if (existing != nullptr && (existing->st_uid != geteuid() || existing->st_gid != getegid())) {
-    // Only root may give a file away; anyone may keep a group they belong to.
-    const uid_t owner = geteuid() == 0 ? existing->st_uid : static_cast<uid_t>(-1);
-    if (file_system_calls().fchown(fd, owner, existing->st_gid) != 0 && !unsupported_here(errno))
-      return undo(errno);
-  }
-  // Created 0600; a file replacing a regular file keeps that file's bits.
-  const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : new_file_mode();
-  if (file_system_calls().fchmod(fd, mode) != 0 && !unsupported_here(errno))
-    return undo(errno);
+    return errno;
   slot.fd = fd;
   slot.folder_fd = folder_fd;
   publish(slot, slot_temporary);

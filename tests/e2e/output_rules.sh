@@ -18,6 +18,16 @@ report_bytes=$scratch/ref/TOLM.OUT
 csv_bytes=$scratch/ref/r.csv
 
 is_root() { [[ $EUID == 0 ]]; }
+may_run() {  # <who>
+  case $1 in
+    any) true ;;
+    root) is_root ;;
+    user) is_root && ((${#as_user[@]} > 0)) ;;
+    unpriv) ! is_root || ((${#as_user[@]} > 0)) ;;
+  esac
+}
+# Folders made read-only must be writable again to be removed.
+cleanup_hooks+=("chmod -R u+w '$scratch'")
 as_user=()
 is_root && command -v setpriv >/dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 
@@ -136,7 +146,8 @@ removed='gudgeon: removed an unfinished temporary file left by an interrupted ru
 cl='~Your data is on: '
 usage="~Try 'gudgeon --help'\\."
 
-# who: any, root (skipped otherwise), user (root, run as nobody). Arguments are evaluated.
+# who: any, root (skipped otherwise), user (root, run as nobody), unpriv (nobody when root,
+# else the user). Arguments are evaluated.
 # name          | who  | folder       | arguments                        | code | stdout             | stderr (ERE)                                              | bytes reached                       | name afterwards
 table="
 dash            | any  | empty        | -o -                             | 0 | report             | ${cl}-                                                    | TOLM.OUT=none                       | -
@@ -154,7 +165,7 @@ dangling-link   | any  | dangling     |                                  | 0 | c
 link-loop       | any  | loop         | -o loop1                         | 1 | open:loop1         | gudgeon: loop1: Too many levels of symbolic links         | -                                   | loop1:link>loop2
 protected-link  | root | protected    | -o shared/TOLM.OUT               | 1 | open:shared/TOLM.OUT | gudgeon: shared/TOLM\\.OUT: not following a symlink in a shared sticky folder: the link belongs neither to you nor to the folder's owner | shared/victim=old | shared/TOLM.OUT:link>victim
 sticky-other    | user | sticky_other | -o shared/TOLM.OUT               | 1 | open:shared/TOLM.OUT | gudgeon: shared/TOLM\\.OUT: the folder's sticky bit lets only the file's owner replace it | shared/TOLM.OUT=old | -
-locked-link     | user | locked_link  |                                  | 0 | closing:TOLM.OUT   | gudgeon: TOLM\\.OUT: the folder is not writable, so the file is written in place \\(not atomically\\) | results/run7.txt=report | TOLM.OUT:link>results/run7.txt
+locked-link     | unpriv | locked_link  |                                  | 0 | closing:TOLM.OUT   | gudgeon: TOLM\\.OUT: the folder is not writable, so the file is written in place \\(not atomically\\) | results/run7.txt=report | TOLM.OUT:link>results/run7.txt
 absolute-same   | any  | empty        | -o r.txt --png \$PWD/r.txt       | 2 | empty              | gudgeon: --png: '.*/r\\.txt' is also the report file$usage | r.txt=none                         | -
 link-same       | any  | file_link    | -o r.txt --csv alias             | 2 | empty              | gudgeon: --csv: 'alias' is also the report file$usage     | r.txt=none                          | alias:link>r.txt
 folder-link-same | any | folder_link  | -o data/r.txt --csv alias/r.txt  | 2 | empty              | gudgeon: --csv: 'alias/r\\.txt' is also the report file$usage | data/r.txt=none                 | -
@@ -172,7 +183,7 @@ while IFS='|' read -r name who folder arguments code out err bytes after; do
   who=$(xargs <<<"$who") folder=$(xargs <<<"$folder") code=$(xargs <<<"$code")
   out=$(xargs <<<"$out") err=$(sed 's/^ *//; s/ *$//' <<<"$err")
   bytes=$(xargs <<<"$bytes") after=$(xargs <<<"$after")
-  if [[ $who != any ]] && ! is_root || [[ $who == user && ${#as_user[@]} == 0 ]]; then
+  if ! may_run "$who"; then
     echo "SKIP $name: needs root (and setpriv to run as nobody)"
     skipped=$((skipped + 1))
     continue
@@ -194,7 +205,7 @@ while IFS='|' read -r name who folder arguments code out err bytes after; do
   # The FIFO's reader must be a child of this shell, to be waited for.
   [[ $folder == fifo ]] && { cat "$dir/f" >"$dir/fifo.got" & reader=$!; }
   runner=()
-  [[ $who == user ]] && runner=("${as_user[@]}")
+  [[ $who == user || $who == unpriv ]] && runner=("${as_user[@]}")
   (
     cd "$dir" || exit 1
     eval "args=($arguments)"
