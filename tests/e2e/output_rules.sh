@@ -132,7 +132,7 @@ check_names() {
       sock) [[ -S $path ]] ;;
       regular) [[ -f $path && ! -L $path && $(stat -c %h "$path") == 1 ]] ;;
       owner=*) [[ $(stat -c %u:%g:%a "$path") == "${want#owner=}" ]] ;;
-    esac || fail "$name: ${item:0:40} is not so afterwards: $(ls -ld "$path" 2>&1 | cut -c1-120)"
+    esac || fail "$name: ${item:0:40} is not so afterwards: $(stat -c "%F %u:%g %a %N" "$path" 2>&1 | cut -c1-120)"
   done
 }
 
@@ -246,7 +246,7 @@ dir=$scratch/killed
 mkdir -p "$dir"
 # A long report (about 52 MB), killed once its temporary file exists; a run that finishes
 # first (a fast machine) is tried again.
-for attempt in 1 2 3; do
+for _ in 1 2 3; do
   (cd "$dir" && exec "$gudgeon" --batch --step 0.0001 >/dev/null 2>&1) &
   pid=$!
   pids+=("$pid")
