@@ -231,6 +231,17 @@ mkdir -p "$dir"
 got=$(cd "$dir" && "$gudgeon" --batch --csv - 2>"$dir.stderr" | head -3)
 expect_eq "csv into head: the first three CSV lines" "$(head -3 "$csv_bytes")" "$got"
 
+# --- the dialogue with an output on standard output: all of it on standard error ---------------
+dir=$scratch/dialogue
+mkdir -p "$dir"
+(cd "$dir" && printf '\n\n\n' | "$gudgeon" --csv - >"$dir.stdout" 2>"$dir.stderr")
+expect_eq "dialogue: exit code" 0 "$?"
+same_bytes csv "$dir.stdout" || fail "dialogue: stdout is not the CSV alone"
+intro="Units of measurement don't matter but must be consistent"
+[[ $(head -n 1 "$dir.stderr") == "$intro" ]] || fail "dialogue: stderr does not begin with the dialogue"
+[[ $(tail -n 1 "$dir.stderr") == "Your data is on: TOLM.OUT" ]] || fail "dialogue: no closing line on stderr"
+same_bytes report "$dir/TOLM.OUT" || fail "dialogue: TOLM.OUT is not the report"
+
 # --- temporary files of killed runs --------------------------------------------------------------
 pids=()
 stop_started() {
