@@ -24,7 +24,10 @@ const char* const sticky_folder_reason =
     "the folder's sticky bit lets only the file's owner replace it";
 
 FileSystemCalls& file_system_calls() {
-  static FileSystemCalls calls{::fchmod, ::fchown};
+  static FileSystemCalls calls{::fchmod, ::fchown, [](int folder_fd, unsigned mode) {
+                                 return openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                                               mode);
+                               }};
   return calls;
 }
 
@@ -146,7 +149,7 @@ constexpr int no_unnamed_files = -2;
 // system (or a missing /proc) does not offer that.
 int create_unnamed(Slot& slot, int folder_fd, const std::string& prefix,
                    const struct stat* existing) {
-  const int fd = openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const int fd = file_system_calls().open_unnamed(folder_fd, 0600);
   if (fd < 0)
     return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? no_unnamed_files : -1;
   if (const int error_number = prepare(fd, existing); error_number != 0) {

@@ -88,6 +88,7 @@ class AtomicFile {
 struct FileSystemCalls {
   int (*fchmod)(int fd, unsigned mode);
   int (*fchown)(int fd, unsigned owner, unsigned group);
+  int (*open_unnamed)(int folder_fd, unsigned mode);  // O_TMPFILE, which not every system has
 };
 FileSystemCalls& file_system_calls();
 

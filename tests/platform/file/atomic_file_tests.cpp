@@ -63,6 +63,18 @@ mode_t mode_of(const char* path) {
   return st.st_mode;
 }
 
+// The file system calls as the program has them, whatever a test put in their place.
+class CallsRestored {
+ public:
+  CallsRestored() : saved_(file_system_calls()) {}
+  ~CallsRestored() { file_system_calls() = saved_; }
+  CallsRestored(const CallsRestored&) = delete;
+  CallsRestored& operator=(const CallsRestored&) = delete;
+
+ private:
+  FileSystemCalls saved_;
+};
+
 class Atomic : public testing::Test {
  protected:
   // Writes `content` through an AtomicFile and commits; the error number, 0 on success.
@@ -207,6 +219,32 @@ TEST_F(Atomic, TheTemporaryFileIsLockedWhileItIsWritten) {
   EXPECT_TRUE(file->write("report") && file->commit());
 }
 
+// Where files cannot be made without a name, the temporary file is made under its name and
+// locked at once; the rest is the same.
+TEST_F(Atomic, WithoutUnnamedFilesTheNamedTemporaryIsLockedAndReplacesTheTarget) {
+  const CallsRestored restored;
+  file_system_calls().open_unnamed = [](int, unsigned) {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+  write_file("TOLM.OUT", "old\r\n");
+  ASSERT_EQ(chmod("TOLM.OUT", 0604), 0);
+  int error = 0;
+  auto file = AtomicFile::open("TOLM.OUT", error);
+  ASSERT_NE(file, nullptr) << error;
+  const std::vector<std::string> temporary = leftovers({"TOLM.OUT"});
+  ASSERT_EQ(temporary.size(), 1u);
+  EXPECT_EQ(mode_of(temporary[0].c_str()) & 07777, 0604u);
+  const int other = ::open(temporary[0].c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), -1);
+  close(other);
+  EXPECT_TRUE(file->write("report") && file->commit());
+  EXPECT_EQ(read_file("TOLM.OUT"), "report");
+  EXPECT_EQ(mode_of("TOLM.OUT") & 07777, 0604u);
+  EXPECT_EQ(leftovers({"TOLM.OUT"}), std::vector<std::string>{});
+}
+
 // Only ".TOLM.OUT." and six letters or digits, and only unlocked, is a killed run's.
 TEST_F(Atomic, RemovesTheUnlockedLeftoversOfKilledRunsAndNothingElse) {
   const std::vector<std::string> kept = {".TOLM.OUT.held01",  ".TOLM.OUT.ab12", ".TOLM.OUT.ab12!x",
@@ -265,16 +303,14 @@ TEST_F(Atomic, TheSignalCleanUpFindsATemporaryFileInAnotherFolder) {
 class AtomicWithoutModes : public Atomic, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    saved_ = file_system_calls();
     refusal = GetParam();
     file_system_calls().fchmod = [](int, unsigned) {
       errno = refusal;
       return -1;
     };
   }
-  void TearDown() override { file_system_calls() = saved_; }
   static inline int refusal = 0;
-  FileSystemCalls saved_{};
+  const CallsRestored restored_;
 };
 
 TEST_P(AtomicWithoutModes, WritesTheFileWithTheModeItGets) {
@@ -295,13 +331,12 @@ INSTANTIATE_TEST_SUITE_P(Refusals, AtomicWithoutModes, testing::Values(ENOSYS, E
                          });
 
 TEST_F(Atomic, ADifferentFailureOfTheModeIsAFailureToOpen) {
-  const FileSystemCalls saved = file_system_calls();
+  const CallsRestored restored;
   file_system_calls().fchmod = [](int, unsigned) {
     errno = EIO;
     return -1;
   };
   EXPECT_EQ(write_whole("report"), EIO);
-  file_system_calls() = saved;
   EXPECT_EQ(leftovers({}), std::vector<std::string>{});
 }
 
