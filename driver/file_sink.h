@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kinematics/byte_sink.h"
 #include "platform/file/atomic_file.h"
@@ -49,12 +50,16 @@ inline void say_file_problem(std::ostream& err, const std::string& name, std::st
   err << ": " << problem.reason << '\n' << std::flush;
 }
 
-// What the user must know about a file just opened: the leftovers of killed runs that were
-// removed, and a write in place, which is not atomic.
-inline void say_how_opened(std::ostream& err, const AtomicFile& file) {
-  for (const std::string& leftover : file.removed_leftovers())
+// The leftovers of killed runs that opening a file removed, one line each.
+inline void say_removed(std::ostream& err, const std::vector<std::string>& removed_leftovers) {
+  for (const std::string& leftover : removed_leftovers)
     err << "gudgeon: removed an unfinished temporary file left by an interrupted run: " << leftover
         << '\n';
+  err << std::flush;
+}
+
+// A file written in place, which is not atomic, is said.
+inline void say_how_opened(std::ostream& err, const AtomicFile& file) {
   if (file.mode() == WriteMode::in_place) {
     const int cause = file.in_place_cause();
     if (cause == EACCES || cause == EPERM) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "driver/file_sink.h"
 #include "driver/program_state.h"
@@ -15,7 +17,9 @@ namespace {
 
 std::unique_ptr<AtomicFile> create(const std::string& name, std::ostream& err) {
   FileProblem problem;
-  std::unique_ptr<AtomicFile> file = AtomicFile::open(name, problem);
+  std::vector<std::string> removed;
+  std::unique_ptr<AtomicFile> file = AtomicFile::open(name, problem, &removed);
+  say_removed(err, removed);
   if (!file)
     say_file_problem(err, name, "cannot create", problem);
   else

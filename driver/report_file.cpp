@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/file_sink.h"
 #include "driver/program_state.h"
@@ -23,7 +24,9 @@ constexpr char bell = '\a';
 ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name,
                           ReportProgressLine progress_line) {
   FileProblem open_problem;
-  const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_problem);
+  std::vector<std::string> removed;
+  const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_problem, &removed);
+  say_removed(err, removed);
   if (!file) {
     out << "FAILED TO OPEN OUTPUT FILE: " << name << '\n' << bell << std::flush;
     say_file_problem(err, name, {}, open_problem);

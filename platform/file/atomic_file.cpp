@@ -274,7 +274,8 @@ std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& target, int& err
   return file;
 }
 
-std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& target, FileProblem& problem) {
+std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& target, FileProblem& problem,
+                                             std::vector<std::string>* removed_leftovers) {
   const int slot = free_slot();
   if (slot < 0) {
     problem = {EMFILE, nullptr};
@@ -341,8 +342,10 @@ std::unique_ptr<AtomicFile> AtomicFile::open(const std::string& target, FileProb
   auto file = std::unique_ptr<AtomicFile>(new AtomicFile(target, slot, WriteMode::replace));
   file->final_base_ = resolved.base;
   const std::string prefix = temporary_prefix(resolved.base);
-  for (const std::string& name : remove_leftover_temporaries(folder_fd, prefix))
-    file->removed_leftovers_.push_back(resolved.folder + name);
+  for (const std::string& name : remove_leftover_temporaries(folder_fd, prefix)) {
+    if (removed_leftovers != nullptr)
+      removed_leftovers->push_back(resolved.folder + name);
+  }
   const int error_number = create_temporary(s, folder_fd, prefix, regular ? &existing : nullptr);
   if (error_number == 0)
     return file;

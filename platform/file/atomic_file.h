@@ -34,9 +34,12 @@ class AtomicFile {
   // file this process may not write (its owner protected it). When no new file can be made
   // in the folder (not writable, or out of inodes), an existing single-link regular file is
   // written in place instead: the only way left, and not atomic (see mode()). Opening a FIFO
-  // waits for its reader.
-  [[nodiscard]] static std::unique_ptr<AtomicFile> open(const std::string& target,
-                                                        FileProblem& problem);
+  // waits for its reader. Temporary files of this target that killed runs had left are
+  // removed first; with `removed_leftovers`, their paths as the user would spell them are
+  // added there, whether the open then succeeds or not.
+  [[nodiscard]] static std::unique_ptr<AtomicFile> open(
+      const std::string& target, FileProblem& problem,
+      std::vector<std::string>* removed_leftovers = nullptr);
   [[nodiscard]] static std::unique_ptr<AtomicFile> open(const std::string& target,
                                                         int& error_number);
   ~AtomicFile();  // discards the temporary file unless committed
@@ -58,9 +61,6 @@ class AtomicFile {
   WriteMode mode() const { return mode_; }
   // Why the file is written in place (an errno value of the refused temporary file), else 0.
   int in_place_cause() const { return in_place_cause_; }
-  // Temporary files of this target that interrupted runs had left, removed before this
-  // one was made: their paths as the user would spell them.
-  const std::vector<std::string>& removed_leftovers() const { return removed_leftovers_; }
   // The errno value of the first failure, 0 while none.
   int error_number() const { return error_number_; }
 
@@ -78,7 +78,6 @@ class AtomicFile {
   int slot_;  // where the signal handlers find the temporary file's name and descriptor
   WriteMode mode_;
   int in_place_cause_ = 0;
-  std::vector<std::string> removed_leftovers_;
   int error_number_ = 0;
   bool committed_ = false;
 };
