@@ -82,13 +82,4 @@ class AtomicFile {
   bool committed_ = false;
 };
 
-// The calls whose failure on odd file systems cannot be made on demand, for the tests to
-// replace; the program never changes them.
-struct FileSystemCalls {
-  int (*fchmod)(int fd, unsigned mode);
-  int (*fchown)(int fd, unsigned owner, unsigned group);
-  int (*open_unnamed)(int folder_fd, unsigned mode);  // O_TMPFILE, which not every system has
-};
-FileSystemCalls& file_system_calls();
-
 }  // namespace gudgeon

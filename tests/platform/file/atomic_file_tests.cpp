@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file/temporary_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace gudgeon {
