@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/options.h"
+#include "driver/output_names.h"
 #include "driver/program.h"
 #include "driver/version.h"
 #include "platform/console/console_input.h"
@@ -33,18 +34,19 @@ int print_and_exit(const std::string& text) {
   return 1;
 }
 
-int run(const Options& options) {
+// `console_fd`: where the dialogue, the closing line and the messages go; standard error
+// when an output takes standard output, which must then carry that file's bytes alone.
+int run(const Options& options, int console_fd) {
   const bool batch = options.mode == RunMode::batch;
-  keep_standard_descriptors_open();
   install_exit_signals();
   ConsoleInput console(standard_input_fd);
   std::istream in(&console);
-  ConsoleOutput console_output(standard_output_fd);
+  ConsoleOutput console_output(console_fd);
   std::ostream out(&console_output);
 
   // A batch run leaves the terminal alone: no alternate screen, no key mode.
   const std::unique_ptr<TerminalScreen> terminal_screen =
-      batch ? nullptr : TerminalScreen::open(standard_output_fd, out);
+      batch ? nullptr : TerminalScreen::open(console_fd, out);
   DetachedTextScreen detached_screen;
   TextScreen& text_screen =
       terminal_screen ? static_cast<TextScreen&>(*terminal_screen) : detached_screen;
@@ -90,8 +92,9 @@ int run(const Options& options) {
   // Success means the user saw the closing line; the files are safe either way.
   out.flush();
   if (console_output.error_number() != 0) {
-    std::cerr << "gudgeon: standard output: " << std::strerror(console_output.error_number())
-              << '\n';
+    std::cerr << "gudgeon: "
+              << (console_fd == standard_output_fd ? "standard output" : "standard error") << ": "
+              << std::strerror(console_output.error_number()) << '\n';
     return 1;
   }
   return code;
@@ -114,7 +117,16 @@ int launch(std::span<const char* const> arguments) {
     case ParseOutcome::run:
       break;
   }
-  return run(parsed.options);
+  // Before the outputs are looked at, so that "-" on a closed standard output fails as a
+  // write, not as a name.
+  keep_standard_descriptors_open();
+  const OutputCheck outputs = check_outputs(parsed.options);
+  if (!outputs.error.empty()) {
+    std::cerr << "gudgeon: " << outputs.error << "\nTry 'gudgeon --help'.\n" << std::flush;
+    return 2;
+  }
+  return run(parsed.options,
+             outputs.standard_output_taken ? standard_error_fd : standard_output_fd);
 }
 
 }  // namespace gudgeon

@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -25,7 +24,8 @@ const char* const usage_text =
     "  -r, --radius=LENGTH   crank radius; its prompt is skipped\n"
     "  -s, --step=DEGREES    angular increment; its prompt is skipped\n"
     "  -o, --output=FILE     the report goes to FILE instead of TOLM.OUT; the\n"
-    "                        closing line names FILE\n"
+    "                        closing line names FILE; - is standard output\n"
+    "                        (so for --csv and --png)\n"
     "      --batch           no prompts (values not given take their defaults), no\n"
     "                        window and no graphics phase: compute, write the\n"
     "                        files, print the closing line, exit 0\n"
@@ -106,10 +106,6 @@ std::string candidates(std::string_view typed) {
       names.append(names.empty() ? "--" : ", --").append(o->name);
   }
   return names;
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
 }
 
 class Parser {
@@ -225,15 +221,9 @@ class Parser {
 
   void check_combination() {
     const Options& o = result_.options;
+    // Whether two outputs are one file needs the file system: see output_names.h.
     if (o.rpm && o.csv_name.empty())
       fail("--rpm: needs --csv, where velocity and acceleration are written");
-    // Two outputs of one name would leave only the last one written.
-    else if (!o.csv_name.empty() && same_file(o.csv_name, o.report_name))
-      fail(join({"--csv: ", in_quotes(o.csv_name), " is also the report file"}));
-    else if (!o.png_name.empty() && same_file(o.png_name, o.report_name))
-      fail(join({"--png: ", in_quotes(o.png_name), " is also the report file"}));
-    else if (!o.png_name.empty() && !o.csv_name.empty() && same_file(o.png_name, o.csv_name))
-      fail(join({"--png: ", in_quotes(o.png_name), " is also the CSV file"}));
   }
 
   // Always false, so that a check can end with `return fail(...)`.

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "driver/file_sink.h"
 #include "driver/program_state.h"
@@ -14,10 +16,14 @@ namespace gudgeon {
 namespace {
 
 std::unique_ptr<AtomicFile> create(const std::string& name, std::ostream& err) {
-  int error_number = 0;
-  std::unique_ptr<AtomicFile> file = AtomicFile::open(name, error_number);
+  FileProblem problem;
+  std::vector<std::string> removed;
+  std::unique_ptr<AtomicFile> file = AtomicFile::open(name, problem, &removed);
+  say_removed(err, removed);
   if (!file)
-    say_file_problem(err, name, "cannot create", error_number);
+    say_file_problem(err, name, "cannot create", problem);
+  else
+    say_how_opened(err, *file);
   return file;
 }
 

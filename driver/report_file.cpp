@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "driver/file_sink.h"
 #include "driver/program_state.h"
@@ -22,18 +23,16 @@ constexpr char bell = '\a';
 
 ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name,
                           ReportProgressLine progress_line) {
-  int open_error = 0;
-  const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_error);
+  FileProblem open_problem;
+  std::vector<std::string> removed;
+  const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_problem, &removed);
+  say_removed(err, removed);
   if (!file) {
     out << "FAILED TO OPEN OUTPUT FILE: " << name << '\n' << bell << std::flush;
-    say_file_problem(err, name, {}, open_error);
+    say_file_problem(err, name, {}, open_problem);
     return ReportStatus::open_failed;
   }
-  if (file->mode() == WriteMode::in_place) {
-    say_file_problem(err, name,
-                     "the folder is not writable, so the file is written in place (not atomically)",
-                     0);
-  }
+  say_how_opened(err, *file);
   AtomicFileSink sink(*file);
   const auto write_and_commit = [&](std::ostream& rows_err, const ReportProgress& progress) {
     return format_report(sink, state.parameters, state.sweep, rows_err, progress) && file->commit();

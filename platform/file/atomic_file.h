@@ -1,30 +1,45 @@
-// Files that appear whole or not at all. The bytes go to a new temporary file created
-// exclusively beside the target; commit() flushes it to disk and renames it over the
-// target, so a reader sees the old file or the complete new one, never a part, and a
-// link or FIFO of the target's name is replaced, never written through. Until commit
-// the target is untouched; a file that is never committed is removed, by the destructor
-// or, when a signal ends the process, by remove_unfinished().
+// Files that appear whole or not at all. The name is first followed to what it stands for
+// (output_name.h). A regular file, there or not yet, gets its bytes in a new temporary file
+// created exclusively beside the final target and locked while it is written; commit()
+// flushes it to disk and renames it over the target, so a reader sees the old file or the
+// complete new one, and a link stays a link. A device, a FIFO or standard output is written
+// through as a stream: there is nothing to replace. Until commit the target is untouched; a
+// temporary file never committed is removed by the destructor or, when a signal ends the
+// process, by remove_unfinished(), and one a killed run left is removed by the next run.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/file/output_name.h"
 
 namespace gudgeon {
 
 // How the bytes reach the target.
 enum class WriteMode {
   replace,   // a temporary file renamed over the target
-  in_place,  // the folder is not writable: the existing file itself, emptied on failure
+  in_place,  // no new file can be made in the folder: the existing file itself, emptied on failure
+  through,   // a device, a FIFO or a descriptor: written as a stream
 };
+
+// The reason given when a sticky folder would refuse the rename over another's file.
+extern const char* const sticky_folder_reason;
 
 class AtomicFile {
  public:
-  // Creates the temporary file beside `target`; null when that fails, with the reason
-  // (an errno value) in `error_number`. A directory of that name is refused (EISDIR), and
-  // so is an existing regular file this process may not write (its owner protected it).
-  // When only the folder is not writable, an existing single-link regular file is written
-  // in place instead: the only way left, and not atomic (see mode()).
+  // Opens `target` for writing; null when that fails, with the reason in `problem`. A
+  // directory is refused (EISDIR), so are a socket, a block device and an existing regular
+  // file this process may not write (its owner protected it). When no new file can be made
+  // in the folder (not writable, or out of inodes), an existing single-link regular file is
+  // written in place instead: the only way left, and not atomic (see mode()). Opening a FIFO
+  // waits for its reader. Temporary files of this target that killed runs had left are
+  // removed first; with `removed_leftovers`, their paths as the user would spell them are
+  // added there, whether the open then succeeds or not.
+  [[nodiscard]] static std::unique_ptr<AtomicFile> open(
+      const std::string& target, FileProblem& problem,
+      std::vector<std::string>* removed_leftovers = nullptr);
   [[nodiscard]] static std::unique_ptr<AtomicFile> open(const std::string& target,
                                                         int& error_number);
   ~AtomicFile();  // discards the temporary file unless committed
@@ -35,7 +50,8 @@ class AtomicFile {
   // failure; later writes then do nothing.
   [[nodiscard]] bool write(std::string_view bytes);
   // Flushes to disk and renames over the target. False (and the target untouched) when
-  // anything failed, now or in an earlier write.
+  // anything failed, now or in an earlier write. Through a stream, what was written stays
+  // written either way.
   [[nodiscard]] bool commit();
   // Removes the temporary file; the target stays as it was. In place, the target is
   // emptied: a partial file must not pass for a whole one.
@@ -43,6 +59,8 @@ class AtomicFile {
 
   const std::string& target() const { return target_; }
   WriteMode mode() const { return mode_; }
+  // Why the file is written in place (an errno value of the refused temporary file), else 0.
+  int in_place_cause() const { return in_place_cause_; }
   // The errno value of the first failure, 0 while none.
   int error_number() const { return error_number_; }
 
@@ -53,10 +71,13 @@ class AtomicFile {
  private:
   AtomicFile(std::string target, int slot, WriteMode mode);
   void fail(int error_number);
+  void release_slot();
 
   std::string target_;
+  std::string final_base_;  // the name the temporary file is renamed to, in its folder
   int slot_;  // where the signal handlers find the temporary file's name and descriptor
   WriteMode mode_;
+  int in_place_cause_ = 0;
   int error_number_ = 0;
   bool committed_ = false;
 };

@@ -156,9 +156,6 @@ TEST(ParseOptions, EachUsageErrorIsOneLineThatNamesTheProblem) {
       {{"--rpm=3000"}, "--rpm: needs --csv, where velocity and acceleration are written"},
       {{"-o", ""}, "--output: needs a file name"},
       {{"--png="}, "--png: needs a file name"},
-      {{"--csv=TOLM.OUT"}, "--csv: 'TOLM.OUT' is also the report file"},
-      {{"-o", "out/r.txt", "--png=out/./r.txt"}, "--png: 'out/./r.txt' is also the report file"},
-      {{"--csv=a", "--png=./a"}, "--png: './a' is also the CSV file"},
   };
   for (const Case& c : cases) {
     const ParsedOptions p = parse(c.arguments);
@@ -166,6 +163,13 @@ TEST(ParseOptions, EachUsageErrorIsOneLineThatNamesTheProblem) {
     EXPECT_EQ(p.error, c.error) << shown(c.arguments);
     EXPECT_EQ(p.error.find('\n'), std::string::npos) << shown(c.arguments);
   }
+}
+
+// Whether two names are one file only the file system can tell (output_names.h).
+TEST(ParseOptions, LeavesNamesOfOneFileToTheCheckOnTheFileSystem) {
+  const ParsedOptions p = parse({"--csv=TOLM.OUT", "--png=./TOLM.OUT"});
+  EXPECT_EQ(p.outcome, ParseOutcome::run);
+  EXPECT_EQ(p.options.csv_name, "TOLM.OUT");
 }
 
 TEST(ParseOptions, AStepIsTakenWhenTheSweepFinishesInTenMillionSteps) {

@@ -124,13 +124,12 @@ TEST_F(Report, ThatIsReadOnlyIsLeftUnchanged) {
   EXPECT_EQ(read_file("TOLM.OUT"), "keep me\r\n");
 }
 
-TEST_F(Report, ReplacesASymlinkInsteadOfWritingThroughIt) {
-  write_file("victim", "not yours\n");
-  std::filesystem::create_symlink("victim", "TOLM.OUT");
+TEST_F(Report, ReplacesTheTargetOfASymlinkAndKeepsTheLink) {
+  write_file("results", "old\r\n");
+  std::filesystem::create_symlink("results", "TOLM.OUT");
   use(2.4, 0.6, 5.0);
   EXPECT_EQ(write_report(out_, err_), ReportStatus::written);
-  EXPECT_EQ(read_file("victim"), "not yours\n");
-  EXPECT_FALSE(std::filesystem::is_symlink("TOLM.OUT"));
+  EXPECT_TRUE(std::filesystem::is_symlink("TOLM.OUT"));
   EXPECT_EQ(report_lines().size(), 11u + 37u);
 }
 

@@ -2,7 +2,8 @@
 # The real program over bad input and hostile folders, one row of the table per case: what
 # stands under the name TOLM.OUT, what arrives on standard input, where standard output
 # goes, and what must come of it: exit code, standard output, standard error, the bytes of
-# TOLM.OUT and of any file a link points to, and never a temporary file left behind.
+# TOLM.OUT and of any other name of it, and never a temporary file left behind. Links,
+# devices and FIFOs under the name are output_rules.sh's.
 here=$(dirname "$0")
 source "$here/lib.sh"
 gudgeon=$(realpath "$1")
@@ -18,10 +19,7 @@ victim=$'not yours\n'
 keep_old() { cp "$dir/TOLM.OUT" "$dir.old"; }
 folder_empty() { :; }
 folder_old() { printf '%s' "$old" >"$dir/TOLM.OUT" && keep_old; }
-folder_symlink() { printf '%s' "$victim" >"$dir/victim" && ln -s victim "$dir/TOLM.OUT"; }
-folder_dangling() { ln -s missing "$dir/TOLM.OUT"; }
 folder_hardlink() { printf '%s' "$victim" >"$dir/victim" && ln "$dir/victim" "$dir/TOLM.OUT"; }
-folder_fifo() { mkfifo "$dir/TOLM.OUT"; }
 folder_directory() { mkdir "$dir/TOLM.OUT" && touch "$dir/TOLM.OUT/inside"; }
 folder_readonly_file() {
   folder_old && chmod 444 "$dir/TOLM.OUT" && give_to_user "$dir/TOLM.OUT" && chmod 777 "$dir"
@@ -31,7 +29,6 @@ lock() { chmod 555 "$dir"; }
 folder_locked_empty() { lock; }
 folder_locked_file() { folder_old && chmod 666 "$dir/TOLM.OUT" && lock; }
 folder_locked_hardlink() { folder_hardlink && chmod 666 "$dir/victim" && keep_old && lock; }
-folder_locked_symlink() { folder_symlink && chmod 666 "$dir/victim" && lock; }
 # A small file system that the report cannot fit: tmpfs when this process may mount one.
 folder_full() {
   [[ $EUID == 0 ]] && mount -t tmpfs -o size=64k,mode=755 gudgeon-e2e "$dir" 2>/dev/null || return 77
@@ -142,7 +139,6 @@ check_report() {
 
 check_folder() {
   [[ ! -e $dir/victim ]] || expect_eq "$name: the file behind the link" "$victim." "$(cat "$dir/victim"; echo .)"
-  [[ ! -e $dir/missing ]] || fail "$name: written through a dangling link"
   local left
   left=$(find "$dir" -maxdepth 1 -name '.TOLM.OUT.*')
   [[ -z $left ]] || fail "$name: temporary file left behind: $left"
@@ -164,16 +160,12 @@ in_place='gudgeon: TOLM\.OUT: the folder is not writable, so the file is written
 table="
 defaults            | empty           | \\n\\n\\n         | file       | -    | 0    | closing | $none                                  | default
 old-replaced        | old             | \\n\\n\\n         | file       | -    | 0    | closing | $none                                  | default
-symlink             | symlink         | \\n\\n\\n         | file       | -    | 0    | closing | $none                                  | default
-dangling-symlink    | dangling        | \\n\\n\\n         | file       | -    | 0    | closing | $none                                  | default
 hard-link           | hardlink        | \\n\\n\\n         | file       | -    | 0    | closing | $none                                  | default
-fifo                | fifo            | \\n\\n\\n         | file       | -    | 0    | closing | $none                                  | default
 directory           | directory       | \\n\\n\\n         | file       | -    | 1    | open    | gudgeon: TOLM\\.OUT: Is a directory    | directory
 read-only-file      | readonly_file   | \\n\\n\\n         | file       | user | 1    | open    | $permission                            | old
 locked-folder       | locked_empty    | \\n\\n\\n         | file       | user | 1    | open    | $permission                            | none
 locked-in-place     | locked_file     | \\n\\n\\n         | file       | user | 0    | closing | $in_place                              | default
 locked-hard-link    | locked_hardlink | \\n\\n\\n         | file       | user | 1    | open    | $permission                            | old
-locked-symlink      | locked_symlink  | \\n\\n\\n         | file       | user | 1    | open    | $permission                            | -
 full-file-system    | full            | \\n\\n\\n         | file       | -    | 1    | write   | gudgeon: TOLM\\.OUT: No space left on device | old
 file-size-limit     | old             | \\n\\n\\n         | fsize      | -    | 1    | write   | gudgeon: TOLM\\.OUT: File too large    | old
 concurrent          | concurrent      | \\n\\n0.001\\n    | concurrent | -    | 0    | closing | $none                                  | either
