@@ -1,11 +1,7 @@
 #include "driver/options.h"
 
 #include <getopt.h>
-#include <locale.h>
-#include <stdlib.h>
 
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <string_view>
@@ -13,6 +9,7 @@
 
 #include "driver/start_sequence.h"
 #include "kinematics/pin_position.h"
+#include "prompt/finite_number.h"
 
 namespace gudgeon {
 
@@ -251,26 +248,7 @@ class Parser {
 }  // namespace
 
 std::optional<double> parse_number(std::string_view text) {
-  // from_chars takes no '+' of its own; one is allowed, but not before another sign.
-  if (text.starts_with('+') && !text.substr(1).starts_with('-'))
-    text.remove_prefix(1);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || end != text.data() + text.size())
-    return std::nullopt;
-  if (error == std::errc::result_out_of_range) {
-    // Too small for a double is a finite number all the same: like the prompt, take the
-    // zero it rounds to. strtod tells it from too large; in the C locale, whatever the
-    // environment's.
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    const std::string terminated(text);
-    value = strtod_l(terminated.c_str(), nullptr, c_locale);
-  } else if (error != std::errc{}) {
-    return std::nullopt;
-  }
-  if (!std::isfinite(value))
-    return std::nullopt;
-  return value;
+  return parse_finite_number(text);
 }
 
 ParsedOptions parse_options(std::span<const char* const> arguments) {

@@ -48,7 +48,8 @@ struct ParsedOptions {
 [[nodiscard]] ParsedOptions parse_options(std::span<const char* const> arguments);
 
 // A finite double written wholly as a number (an optional sign, digits, a point, an
-// exponent), independent of the locale; nullopt for anything else.
+// exponent), independent of the locale; nullopt for anything else. The prompts judge
+// their answers by the same rule.
 [[nodiscard]] std::optional<double> parse_number(std::string_view text);
 
 // The --help text.

@@ -81,7 +81,7 @@ int run_program(const Options& options) {
     return run_batch(options);
   Machine& m = machine();
   save_text_screen();
-  ask_parameters(m.in, m.out, options.given);
+  ask_parameters(m.in, m.out, m.out, options.given);
   init_display();
   draw_plot();
   show_menu();
