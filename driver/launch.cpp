@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "driver/options.h"
@@ -39,6 +40,8 @@ int run(const Options& options) {
   install_exit_signals();
   ConsoleInput console(standard_input_fd);
   std::istream in(&console);
+  // A failed read is not the end of input: it ends the run, and the answers with it.
+  in.exceptions(std::ios::badbit);
   ConsoleOutput console_output(standard_output_fd);
   std::ostream out(&console_output);
 
@@ -114,7 +117,16 @@ int launch(std::span<const char* const> arguments) {
     case ParseOutcome::run:
       break;
   }
-  return run(parsed.options);
+  // Caught out here, once run() has given the terminal back, so that the line is on the
+  // screen the user returns to. No file has been written: the report is the last step.
+  try {
+    return run(parsed.options);
+  } catch (const InputError& error) {
+    std::cerr << "gudgeon: " << error.what() << '\n' << std::flush;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "gudgeon: out of memory\n" << std::flush;
+  }
+  return 1;
 }
 
 }  // namespace gudgeon
