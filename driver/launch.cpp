@@ -69,7 +69,9 @@ int run(const Options& options) {
           : nullptr;
   if (window)
     keyboard.set_end_of_input(EndOfInput::ignored);
-  const HeadlessNote note = batch                                      ? HeadlessNote::none
+  // Quiet, only a display that failed is worth a line: no display at all is no fault.
+  const bool quiet_note = options.verbosity == Verbosity::quiet && why_not.empty();
+  const HeadlessNote note = batch || quiet_note                        ? HeadlessNote::none
                             : options.screen == ScreenChoice::headless ? HeadlessNote::chosen
                                                                        : HeadlessNote::no_display;
   HeadlessPresenter headless(console, std::cerr, why_not, note);

@@ -28,6 +28,8 @@ const char* const usage_text =
     "                        files, print the closing line, exit 0\n"
     "      --headless        the off-screen framebuffer even when a display is\n"
     "                        available\n"
+    "  -q, --quiet           no dialogue and no closing line on standard output;\n"
+    "                        errors still go to standard error\n"
     "      --png=FILE        also save the last screen shown as a 640x480 PNG (in\n"
     "                        --batch: the first screen, the plot with its menu)\n"
     "      --csv=FILE        also write the sweep as CSV: angle_deg, x, z,\n"
@@ -38,7 +40,8 @@ const char* const usage_text =
     "  -V, --version         show the version and exit\n"
     "\n"
     "Defaults: rod 2.4, radius 0.6, step 5 degrees. Exit status: 0 when every file\n"
-    "was written, 1 when one could not be, 2 for a usage error.\n";
+    "was written, 1 when one could not be or the run failed (standard input could\n"
+    "not be read, memory ran out), 2 for a usage error.\n";
 
 namespace {
 
@@ -46,15 +49,22 @@ namespace {
 enum : int { opt_batch = 256, opt_headless, opt_png, opt_csv, opt_rpm };
 
 const option long_options[] = {
-    {"rod", required_argument, nullptr, 'l'},     {"radius", required_argument, nullptr, 'r'},
-    {"step", required_argument, nullptr, 's'},    {"output", required_argument, nullptr, 'o'},
-    {"batch", no_argument, nullptr, opt_batch},   {"headless", no_argument, nullptr, opt_headless},
-    {"png", required_argument, nullptr, opt_png}, {"csv", required_argument, nullptr, opt_csv},
-    {"rpm", required_argument, nullptr, opt_rpm}, {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+    {"rod", required_argument, nullptr, 'l'},
+    {"radius", required_argument, nullptr, 'r'},
+    {"step", required_argument, nullptr, 's'},
+    {"output", required_argument, nullptr, 'o'},
+    {"batch", no_argument, nullptr, opt_batch},
+    {"headless", no_argument, nullptr, opt_headless},
+    {"png", required_argument, nullptr, opt_png},
+    {"csv", required_argument, nullptr, opt_csv},
+    {"rpm", required_argument, nullptr, opt_rpm},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing value its own return, told apart from an unknown option.
-constexpr const char* short_options = ":l:r:s:o:hV";
+constexpr const char* short_options = ":l:r:s:o:qhV";
 
 // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
 std::string join(std::initializer_list<std::string_view> parts) {
@@ -175,6 +185,9 @@ class Parser {
         return true;
       case opt_headless:
         o.screen = ScreenChoice::headless;
+        return true;
+      case 'q':
+        o.verbosity = Verbosity::quiet;
         return true;
       case 'h':
         result_.outcome = ParseOutcome::help;

@@ -25,6 +25,8 @@ struct GivenParameters {
 
 enum class RunMode { interactive, batch };
 enum class ScreenChoice { automatic, headless };
+// Quiet: no dialogue and no closing line on standard output, no notes; errors still said.
+enum class Verbosity { normal, quiet };
 
 struct Options {
   GivenParameters given;
@@ -34,6 +36,7 @@ struct Options {
   std::optional<double> rpm;  // rev/min; only with a CSV
   RunMode mode = RunMode::interactive;
   ScreenChoice screen = ScreenChoice::automatic;
+  Verbosity verbosity = Verbosity::normal;
 };
 
 enum class ParseOutcome { run, help, version, usage_error };
