@@ -74,35 +74,37 @@ fi
 # either cannot start (the loader says so: not ours), or says "gudgeon: out of memory" and
 # leaves the earlier report, or writes the whole report; never an abort or a core dump.
 # Sanitizers reserve terabytes of address space, and an emulator its own: no limit fits.
+memory_limits() {
+  local kb dir code last out_of_memory=0 written=0
+  for ((kb = 4000; kb <= 16000; kb += 250)); do
+    dir=$scratch/memory/$kb
+    fresh "$dir"
+    (cd "$dir" && ulimit -c 0 && ulimit -v "$kb" && printf '\n\n\n' | "$gudgeon" >stdout 2>stderr
+     echo $? >../$kb.code)
+    code=$(cat "$scratch/memory/$kb.code")
+    last=$(tail -n 1 "$dir/stderr")
+    case $code in
+      127)
+        [[ $last == *"error while loading shared libraries"* ]] || fail "$kb kB: exit 127: $last" ;;
+      1)
+        expect_eq "$kb kB: stderr" "gudgeon: out of memory" "$last"
+        expect_untouched "$kb kB" "$dir"
+        out_of_memory=$((out_of_memory + 1)) ;;
+      0)
+        cmp -s "$fixtures/TOLM-default.OUT" "$dir/TOLM.OUT" || fail "$kb kB: exit 0 without the report"
+        written=$((written + 1)) ;;
+      *)
+        fail "$kb kB: exit code $code: $(tail -n 3 "$dir/stderr")" ;;
+    esac
+  done
+  echo "memory limits: $out_of_memory ran out of memory, $written wrote the report"
+  ((out_of_memory > 0)) || fail "no limit ran out of memory once the program had started"
+  ((written > 0)) || fail "no limit was enough for a whole run"
+}
 if ldd "$gudgeon" 2>/dev/null | grep -q 'libasan\|libtsan' || ! head -c 4 "$gudgeon" | grep -q ELF; then
   echo "note: the memory limits are skipped for this build"
-  finish
+else
+  memory_limits
 fi
-out_of_memory=0
-written=0
-for ((kb = 4000; kb <= 16000; kb += 250)); do
-  dir=$scratch/memory/$kb
-  fresh "$dir"
-  (cd "$dir" && ulimit -c 0 && ulimit -v "$kb" && printf '\n\n\n' | "$gudgeon" >stdout 2>stderr
-   echo $? >../$kb.code)
-  code=$(cat "$scratch/memory/$kb.code")
-  last=$(tail -n 1 "$dir/stderr")
-  case $code in
-    127)
-      [[ $last == *"error while loading shared libraries"* ]] || fail "$kb kB: exit 127: $last" ;;
-    1)
-      expect_eq "$kb kB: stderr" "gudgeon: out of memory" "$last"
-      expect_untouched "$kb kB" "$dir"
-      out_of_memory=$((out_of_memory + 1)) ;;
-    0)
-      cmp -s "$fixtures/TOLM-default.OUT" "$dir/TOLM.OUT" || fail "$kb kB: exit 0 without the report"
-      written=$((written + 1)) ;;
-    *)
-      fail "$kb kB: exit code $code: $(tail -n 3 "$dir/stderr")" ;;
-  esac
-done
-echo "memory limits: $out_of_memory ran out of memory, $written wrote the report"
-((out_of_memory > 0)) || fail "no limit ran out of memory once the program had started"
-((written > 0)) || fail "no limit was enough for a whole run"
 
 finish
