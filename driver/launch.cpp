@@ -120,7 +120,8 @@ int launch(std::span<const char* const> arguments) {
       break;
   }
   // Caught out here, once run() has given the terminal back, so that the line is on the
-  // screen the user returns to. No file has been written: the report is the last step.
+  // screen the user returns to. Every file is written whole or not at all, so one that was
+  // not finished is left as it was.
   try {
     return run(parsed.options);
   } catch (const InputError& error) {
