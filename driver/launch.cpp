@@ -105,6 +105,7 @@ int run(const Options& options) {
 }  // namespace
 
 int launch(std::span<const char* const> arguments) {
+  install_out_of_memory_handler();
   // Nothing happens before the command line is known to be good: no terminal mode, no
   // display connection, no file.
   const ParsedOptions parsed = parse_options(arguments);
@@ -126,7 +127,7 @@ int launch(std::span<const char* const> arguments) {
     return run(parsed.options);
   } catch (const InputError& error) {
     std::cerr << "gudgeon: " << error.what() << '\n' << std::flush;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc&) {  // an array too long for any memory
     std::cerr << "gudgeon: out of memory\n" << std::flush;
   }
   return 1;

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "platform/console/console_output.h"
 #include "platform/console/terminal.h"
@@ -146,6 +149,43 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"Ill", SIGILL, Cause::raised, Moment::after_blocks},
                     SignalCase{"Abort", SIGABRT, Cause::abort_call, Moment::after_blocks}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+#ifndef GUDGEON_ASAN  // the sanitizer's allocator reports a failure itself, without the handler
+// Memory running out half-way through a report, in a worker thread: the old report stays,
+// no temporary file is left, and one line says why, with exit code 1 and no core.
+TEST(OutOfMemory, EndsTheRunWithOneLineAndKeepsTheOldFile) {
+  const TempDir dir;
+  write_file("TOLM.OUT", old_report);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (!std::freopen("stderr.txt", "w", stderr))
+      _exit(3);
+    install_exit_signals();
+    install_out_of_memory_handler();
+    int error = 0;
+    auto file = AtomicFile::open("TOLM.OUT", error);
+    if (!file || !file->write(std::string(1 << 16, 'x')))
+      _exit(4);
+    std::thread worker([] {
+      // More than any address space holds, so that no limit of the machine's decides.
+      volatile std::size_t too_much = std::size_t{1} << 62;
+      void* volatile never = ::operator new(too_much);
+      (void)never;
+    });
+    worker.join();
+    _exit(5);  // the allocation succeeded or came back
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(read_file("stderr.txt"), "gudgeon: out of memory\n");
+  fs::remove("stderr.txt");
+  EXPECT_EQ(read_file("TOLM.OUT"), old_report);
+  EXPECT_EQ(names_in_folder(), 1u) << "a temporary file was left behind";
+}
+#endif
 
 // nohup and background jobs ignore some signals for the programs they start.
 TEST(ExitSignals, OneIgnoredAtStartStaysIgnored) {
