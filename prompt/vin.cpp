@@ -36,7 +36,8 @@ Line read_whole_line(std::istream& in, std::ostream& out) {
   if (in.fail() && !in.eof()) {
     in.clear();  // an empty line: nothing taken before its end
   }
-  line.cut = line.kept.size() == input_line_limit && !in.eof() &&
+  // More of the line follows what was kept: neither its end nor the end of input is next.
+  line.cut = line.kept.size() == input_line_limit &&
              !std::istream::traits_type::eq_int_type(in.peek(), '\n') && !in.eof();
   in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   return line;
