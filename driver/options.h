@@ -25,7 +25,8 @@ struct GivenParameters {
 
 enum class RunMode { interactive, batch };
 enum class ScreenChoice { automatic, headless };
-// Quiet: no dialogue and no closing line on standard output, no notes; errors still said.
+// Quiet: no dialogue and no closing line on standard output, no headless line and no
+// progress; errors and warnings still said.
 enum class Verbosity { normal, quiet };
 
 struct Options {
