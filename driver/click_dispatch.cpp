@@ -45,7 +45,7 @@ void show_read_out() {
   // onto row 3 and be read with a wrong magnitude, so a coordinate too wide for it takes
   // the engineering form.
   constexpr std::size_t columns = 80 - column + 1;
-  text_at("               ", row, column, colour);
+  text_at(std::string(columns, ' '), row, column, colour);
   const auto fit = [](double value, std::size_t width) {
     return fit_number(value, "%+6.2f", width, 2, PlusSign::shown);
   };

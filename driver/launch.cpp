@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "driver/options.h"
@@ -41,6 +42,8 @@ int run(const Options& options, int console_fd) {
   install_exit_signals();
   ConsoleInput console(standard_input_fd);
   std::istream in(&console);
+  // A failed read is not the end of input: it ends the run, and the answers with it.
+  in.exceptions(std::ios::badbit);
   ConsoleOutput console_output(console_fd);
   std::ostream out(&console_output);
 
@@ -68,7 +71,9 @@ int run(const Options& options, int console_fd) {
           : nullptr;
   if (window)
     keyboard.set_end_of_input(EndOfInput::ignored);
-  const HeadlessNote note = batch                                      ? HeadlessNote::none
+  // Quiet, only a display that failed is worth a line: no display at all is no fault.
+  const bool quiet_note = options.verbosity == Verbosity::quiet && why_not.empty();
+  const HeadlessNote note = batch || quiet_note                        ? HeadlessNote::none
                             : options.screen == ScreenChoice::headless ? HeadlessNote::chosen
                                                                        : HeadlessNote::no_display;
   HeadlessPresenter headless(console, std::cerr, why_not, note);
@@ -103,6 +108,7 @@ int run(const Options& options, int console_fd) {
 }  // namespace
 
 int launch(std::span<const char* const> arguments) {
+  install_out_of_memory_handler();
   // Nothing happens before the command line is known to be good: no terminal mode, no
   // display connection, no file.
   const ParsedOptions parsed = parse_options(arguments);
@@ -125,8 +131,18 @@ int launch(std::span<const char* const> arguments) {
     std::cerr << "gudgeon: " << outputs.error << "\nTry 'gudgeon --help'.\n" << std::flush;
     return 2;
   }
-  return run(parsed.options,
-             outputs.standard_output_taken ? standard_error_fd : standard_output_fd);
+  // Caught out here, once run() has given the terminal back, so that the line is on the
+  // screen the user returns to. Every file is written whole or not at all, so one that was
+  // not finished is left as it was.
+  try {
+    return run(parsed.options,
+               outputs.standard_output_taken ? standard_error_fd : standard_output_fd);
+  } catch (const InputError& error) {
+    std::cerr << "gudgeon: " << error.what() << '\n' << std::flush;
+  } catch (const std::bad_alloc&) {  // an array too long for any memory
+    std::cerr << "gudgeon: out of memory\n" << std::flush;
+  }
+  return 1;
 }
 
 }  // namespace gudgeon

@@ -1,17 +1,14 @@
 #include "driver/options.h"
 
 #include <getopt.h>
-#include <locale.h>
-#include <stdlib.h>
 
-#include <charconv>
-#include <cmath>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
 
 #include "driver/start_sequence.h"
 #include "kinematics/pin_position.h"
+#include "prompt/finite_number.h"
 
 namespace gudgeon {
 
@@ -31,6 +28,8 @@ const char* const usage_text =
     "                        files, print the closing line, exit 0\n"
     "      --headless        the off-screen framebuffer even when a display is\n"
     "                        available\n"
+    "  -q, --quiet           no dialogue and no closing line on standard output;\n"
+    "                        errors still go to standard error\n"
     "      --png=FILE        also save the last screen shown as a 640x480 PNG (in\n"
     "                        --batch: the first screen, the plot with its menu)\n"
     "      --csv=FILE        also write the sweep as CSV: angle_deg, x, z,\n"
@@ -41,7 +40,8 @@ const char* const usage_text =
     "  -V, --version         show the version and exit\n"
     "\n"
     "Defaults: rod 2.4, radius 0.6, step 5 degrees. Exit status: 0 when every file\n"
-    "was written, 1 when one could not be, 2 for a usage error.\n";
+    "was written, 1 when one could not be or the run failed (standard input could\n"
+    "not be read, memory ran out), 2 for a usage error.\n";
 
 namespace {
 
@@ -49,15 +49,22 @@ namespace {
 enum : int { opt_batch = 256, opt_headless, opt_png, opt_csv, opt_rpm };
 
 const option long_options[] = {
-    {"rod", required_argument, nullptr, 'l'},     {"radius", required_argument, nullptr, 'r'},
-    {"step", required_argument, nullptr, 's'},    {"output", required_argument, nullptr, 'o'},
-    {"batch", no_argument, nullptr, opt_batch},   {"headless", no_argument, nullptr, opt_headless},
-    {"png", required_argument, nullptr, opt_png}, {"csv", required_argument, nullptr, opt_csv},
-    {"rpm", required_argument, nullptr, opt_rpm}, {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+    {"rod", required_argument, nullptr, 'l'},
+    {"radius", required_argument, nullptr, 'r'},
+    {"step", required_argument, nullptr, 's'},
+    {"output", required_argument, nullptr, 'o'},
+    {"batch", no_argument, nullptr, opt_batch},
+    {"headless", no_argument, nullptr, opt_headless},
+    {"png", required_argument, nullptr, opt_png},
+    {"csv", required_argument, nullptr, opt_csv},
+    {"rpm", required_argument, nullptr, opt_rpm},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing value its own return, told apart from an unknown option.
-constexpr const char* short_options = ":l:r:s:o:hV";
+constexpr const char* short_options = ":l:r:s:o:qhV";
 
 // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
 std::string join(std::initializer_list<std::string_view> parts) {
@@ -175,6 +182,9 @@ class Parser {
       case opt_headless:
         o.screen = ScreenChoice::headless;
         return true;
+      case 'q':
+        o.verbosity = Verbosity::quiet;
+        return true;
       case 'h':
         result_.outcome = ParseOutcome::help;
         return true;
@@ -241,26 +251,7 @@ class Parser {
 }  // namespace
 
 std::optional<double> parse_number(std::string_view text) {
-  // from_chars takes no '+' of its own; one is allowed, but not before another sign.
-  if (text.starts_with('+') && !text.substr(1).starts_with('-'))
-    text.remove_prefix(1);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || end != text.data() + text.size())
-    return std::nullopt;
-  if (error == std::errc::result_out_of_range) {
-    // Too small for a double is a finite number all the same: like the prompt, take the
-    // zero it rounds to. strtod tells it from too large; in the C locale, whatever the
-    // environment's.
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    const std::string terminated(text);
-    value = strtod_l(terminated.c_str(), nullptr, c_locale);
-  } else if (error != std::errc{}) {
-    return std::nullopt;
-  }
-  if (!std::isfinite(value))
-    return std::nullopt;
-  return value;
+  return parse_finite_number(text);
 }
 
 ParsedOptions parse_options(std::span<const char* const> arguments) {

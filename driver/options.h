@@ -25,6 +25,9 @@ struct GivenParameters {
 
 enum class RunMode { interactive, batch };
 enum class ScreenChoice { automatic, headless };
+// Quiet: no dialogue and no closing line on standard output, no headless line and no
+// progress; errors and warnings still said.
+enum class Verbosity { normal, quiet };
 
 struct Options {
   GivenParameters given;
@@ -34,6 +37,7 @@ struct Options {
   std::optional<double> rpm;  // rev/min; only with a CSV
   RunMode mode = RunMode::interactive;
   ScreenChoice screen = ScreenChoice::automatic;
+  Verbosity verbosity = Verbosity::normal;
 };
 
 enum class ParseOutcome { run, help, version, usage_error };
@@ -48,7 +52,8 @@ struct ParsedOptions {
 [[nodiscard]] ParsedOptions parse_options(std::span<const char* const> arguments);
 
 // A finite double written wholly as a number (an optional sign, digits, a point, an
-// exponent), independent of the locale; nullopt for anything else.
+// exponent), independent of the locale; nullopt for anything else. The prompts judge
+// their answers by the same rule.
 [[nodiscard]] std::optional<double> parse_number(std::string_view text);
 
 // The --help text.

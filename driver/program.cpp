@@ -45,17 +45,23 @@ void click_loop() {
 // one before, so that no failure costs the data of another file.
 int write_files(const Options& options, const ScreenCopy& screen) {
   Machine& m = machine();
-  const ReportProgressLine progress_line = m.err_kind == StreamKind::terminal
+  const bool quiet = options.verbosity == Verbosity::quiet;
+  const ReportProgressLine progress_line = m.err_kind == StreamKind::terminal && !quiet
                                                ? ReportProgressLine::on_error_stream
                                                : ReportProgressLine::hidden;
-  const bool report_written =
-      write_report(m.out, m.err, options.report_name, progress_line) == ReportStatus::written;
+  // A script reads standard output for the closing line and nothing else; no one hears
+  // its bell.
+  const FailureLine failure_line = options.mode == RunMode::batch || quiet
+                                       ? FailureLine::error_stream
+                                       : FailureLine::console_with_bell;
+  const bool report_written = write_report(m.out, m.err, options.report_name, progress_line,
+                                           failure_line) == ReportStatus::written;
   bool all_written = report_written;
   if (!options.csv_name.empty())
     all_written = write_csv_file(options.csv_name, options.rpm, m.err) && all_written;
   if (!options.png_name.empty())
     all_written = write_png_file(options.png_name, screen, m.err) && all_written;
-  if (report_written)
+  if (report_written && !quiet)
     m.out << "\nYour data is on: " << options.report_name << '\n' << std::flush;
   return all_written ? 0 : 1;
 }
@@ -81,7 +87,11 @@ int run_program(const Options& options) {
     return run_batch(options);
   Machine& m = machine();
   save_text_screen();
-  ask_parameters(m.in, m.out, options.given);
+  // Quiet, the questions are still read but not shown; a refused answer is said, as an
+  // error, so that the one who answers learns why the next line is asked for again.
+  std::ostream no_dialogue(nullptr);
+  const bool quiet = options.verbosity == Verbosity::quiet;
+  ask_parameters(m.in, quiet ? no_dialogue : m.out, quiet ? m.err : m.out, options.given);
   init_display();
   draw_plot();
   show_menu();

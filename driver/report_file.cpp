@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/file_sink.h"
@@ -19,16 +20,24 @@ namespace {
 
 constexpr char bell = '\a';
 
+void say_failure(std::ostream& out, std::ostream& err, FailureLine failure_line,
+                 std::string_view what, const std::string& name) {
+  if (failure_line == FailureLine::error_stream)
+    err << what << name << '\n' << std::flush;
+  else
+    out << what << name << '\n' << bell << std::flush;
+}
+
 }  // namespace
 
 ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name,
-                          ReportProgressLine progress_line) {
+                          ReportProgressLine progress_line, FailureLine failure_line) {
   FileProblem open_problem;
   std::vector<std::string> removed;
   const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_problem, &removed);
   say_removed(err, removed);
   if (!file) {
-    out << "FAILED TO OPEN OUTPUT FILE: " << name << '\n' << bell << std::flush;
+    say_failure(out, err, failure_line, "FAILED TO OPEN OUTPUT FILE: ", name);
     say_file_problem(err, name, {}, open_problem);
     return ReportStatus::open_failed;
   }
@@ -55,7 +64,7 @@ ReportStatus write_report(std::ostream& out, std::ostream& err, const std::strin
   if (!committed) {
     const int write_error = file->error_number();
     file->discard();
-    out << "FAILED TO WRITE OUTPUT FILE: " << name << '\n' << bell << std::flush;
+    say_failure(out, err, failure_line, "FAILED TO WRITE OUTPUT FILE: ", name);
     say_file_problem(err, name, {}, write_error != 0 ? write_error : EIO);
     return ReportStatus::write_failed;
   }

@@ -8,26 +8,27 @@
 
 namespace gudgeon {
 
-void ask_parameters(std::istream& in, std::ostream& out, const GivenParameters& given) {
+void ask_parameters(std::istream& in, std::ostream& out, std::ostream& refusals,
+                    const GivenParameters& given) {
   Parameters& p = state.parameters;
   take_parameters(given);
   if (!given.rod_length || !given.crank_radius || !given.angle_step)
     out << "Units of measurement don't matter but must be consistent\n";
   if (!given.rod_length)
-    vin(in, out, "Connecting rod length", &p.rod_length, "lf", default_rod_length, "");
+    vin_number(in, out, refusals, "Connecting rod length", p.rod_length, default_rod_length, "");
   if (!given.crank_radius) {
     out << "Radius measured from crank center to connecting rod driver center\n";
-    vin(in, out, "Crank radius", &p.crank_radius, "lf", default_crank_radius, "");
+    vin_number(in, out, refusals, "Crank radius", p.crank_radius, default_crank_radius, "");
   }
   // A step that is not positive, or too small to reach 180, would never finish the sweep.
   // The end of input gives the default, so this loop always ends. A given step has
   // already passed the same test.
   while (!given.angle_step) {
-    vin(in, out, "Angular increment", &p.angle_step, "lf", default_angle_step, "deg");
+    vin_number(in, out, refusals, "Angular increment", p.angle_step, default_angle_step, "deg");
     if (sweep_step_count(p.angle_step, max_sweep_steps))
       break;
     // One line of an 80-column terminal.
-    out << "The angular increment must be positive and reach 180 within 10,000,000 steps\n";
+    refusals << "The angular increment must be positive and reach 180 within 10,000,000 steps\n";
   }
 }
 

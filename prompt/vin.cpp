@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "prompt/cf.h"
+#include "prompt/finite_number.h"
 #include "prompt/value_conversion.h"
 #include "prompt/vpr.h"
 
@@ -21,17 +22,29 @@ namespace {
 // prompt, but only its first characters are kept: the rest is skipped as it arrives, so a
 // line of any length costs no more memory than a short one. End of input counts as an
 // empty line.
-std::string read_line(std::istream& in, std::ostream& out) {
+struct Line {
+  std::string kept;
+  bool cut = false;  // characters beyond the limit were dropped
+};
+
+Line read_whole_line(std::istream& in, std::ostream& out) {
   out.flush();
   std::array<char, input_line_limit + 1> kept{};
   in.get(kept.data(), static_cast<std::streamsize>(kept.size()), '\n');
   // gcount, not the terminator: NUL bytes typed in the line are part of it.
-  std::string line(kept.data(), static_cast<std::size_t>(in.gcount()));
+  Line line{std::string(kept.data(), static_cast<std::size_t>(in.gcount()))};
   if (in.fail() && !in.eof()) {
     in.clear();  // an empty line: nothing taken before its end
   }
+  // More of the line follows what was kept: neither its end nor the end of input is next.
+  line.cut = line.kept.size() == input_line_limit &&
+             !std::istream::traits_type::eq_int_type(in.peek(), '\n') && !in.eof();
   in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   return line;
+}
+
+std::string read_line(std::istream& in, std::ostream& out) {
+  return read_whole_line(in, out).kept;
 }
 
 template <typename Value>
@@ -110,6 +123,31 @@ void vin(std::istream& in, std::ostream& out, std::string_view label, ValueRef d
         }
       },
       destination);
+}
+
+void vin_number(std::istream& in, std::ostream& out, std::ostream& refusals, std::string_view label,
+                double& destination, double default_value, std::string_view unit) {
+  for (;;) {
+    out << label << " [";
+    vpr(out, "", &default_value, "lf");
+    out << (unit.empty() ? "" : " ") << unit << "] ? ";
+    const Line line = read_whole_line(in, out);
+    const std::string_view answer = trimmed(line.kept);
+    // A cut answer is not the number typed, even where its first characters read as one.
+    if (line.cut) {
+      refusals << "too long: an answer has at most " << input_line_limit << " characters\n";
+    } else if (answer.empty()) {
+      destination = default_value;
+      return;
+    } else if (const std::optional<double> number = parse_finite_number(answer)) {
+      destination = *number;
+      return;
+    } else {
+      refusals << number_refusal(answer) << '\n';
+    }
+    // Said before the question comes again, wherever the two streams go.
+    refusals.flush();
+  }
 }
 
 }  // namespace gudgeon

@@ -21,4 +21,12 @@ inline constexpr std::size_t input_line_limit = 39;
 void vin(std::istream& in, std::ostream& out, std::string_view label, ValueRef destination,
          std::string_view conversion, double default_value, std::string_view unit);
 
+// The program's own questions for a length or an angle: the prompt line of vin with "lf",
+// but an answer must be wholly one finite number, white space around it aside. Anything
+// else (a second word, a decimal comma, "1e400", "nan", a line cut at the limit) is
+// refused with one line on `refusals` naming it, and the question is asked again. An empty
+// or blank line and the end of input take the default.
+void vin_number(std::istream& in, std::ostream& out, std::ostream& refusals, std::string_view label,
+                double& destination, double default_value, std::string_view unit);
+
 }  // namespace gudgeon

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/console/terminal.h"
 
@@ -17,11 +19,15 @@ bool poll_readable(int fd, int timeout_ms) {
     if (ready >= 0)
       return ready > 0;
     if (errno != EINTR)
-      return true;  // let the read report the failure as the end
+      return true;  // let the read report the failure
   }
 }
 
 }  // namespace
+
+InputError::InputError(int error_number)
+    : std::runtime_error(std::string("standard input: ") + std::strerror(error_number)),
+      error_number_(error_number) {}
 
 bool ConsoleInput::refill() {
   for (;;) {
@@ -31,10 +37,18 @@ bool ConsoleInput::refill() {
       setg(buffer_.data(), buffer_.data(), buffer_.data() + count);
       return true;
     }
-    if (count < 0 && errno == EINTR)
+    if (count == 0) {
+      end_ = true;
+      return false;
+    }
+    if (errno == EINTR)
       continue;
-    end_ = true;
-    return false;
+    // Inherited non-blocking: wait as a blocking read would have.
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      poll_readable(fd_, -1);
+      continue;
+    }
+    throw InputError(errno);
   }
 }
 

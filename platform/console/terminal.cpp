@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -225,6 +226,16 @@ void install_crash_handlers() {
   }
 }
 
+// From inside the allocation that failed: only what needs no memory.
+[[noreturn]] void on_out_of_memory() {
+  AtomicFile::remove_unfinished();
+  restore_key_modes();
+  leave_alternate_screen();
+  static constexpr char message[] = "gudgeon: out of memory\n";
+  write_all(STDERR_FILENO, message, sizeof message - 1);
+  _exit(1);
+}
+
 void install_stop_handler();
 
 // Ctrl-Z: the shell gets the terminal as it was, and the run gets its own back on fg.
@@ -382,6 +393,10 @@ void install_exit_signals() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   install_stop_handler();
+}
+
+void install_out_of_memory_handler() {
+  std::set_new_handler(on_out_of_memory);
 }
 
 }  // namespace gudgeon

@@ -65,4 +65,11 @@ class TerminalKeys {
 // stopped and takes it again when it continues.
 void install_exit_signals();
 
+// Memory that runs out, in any allocation of any thread, ends the run as an exit signal
+// does: the terminal given back and an unfinished report's temporary file removed, then
+// "gudgeon: out of memory" on standard error and exit code 1, never an abort or a core
+// dump. Not an exception: one may be thrown where none can be caught (a worker thread, a
+// destructor), or not at all when memory ran out before its own reserve was set aside.
+void install_out_of_memory_handler();
+
 }  // namespace gudgeon

@@ -88,6 +88,17 @@ TEST(ParseOptions, TheDoneWhenCommandAsksForEverything) {
   EXPECT_EQ(p.options.csv_name, "run.csv");
   EXPECT_EQ(p.options.png_name, "run.png");
   EXPECT_EQ(p.options.rpm, 3000.0);
+  EXPECT_EQ(p.options.verbosity, Verbosity::normal);
+}
+
+TEST(ParseOptions, QuietIsAskedForByEitherName) {
+  for (const std::vector<const char*>& arguments :
+       {std::vector<const char*>{"-q"}, {"--quiet"}, {"--batch", "-q"}, {"--qu"}}) {
+    const ParsedOptions p = parse(arguments);
+    ASSERT_EQ(p.outcome, ParseOutcome::run) << p.error << shown(arguments);
+    EXPECT_EQ(p.options.verbosity, Verbosity::quiet) << shown(arguments);
+  }
+  EXPECT_EQ(parse({"--quiet=yes"}).error, "--quiet: takes no value");
 }
 
 TEST(ParseOptions, NegativeLengthsAndValuesThatLookLikeOptionsAreValues) {
@@ -194,7 +205,7 @@ TEST(UsageText, FitsAnEightyColumnTerminalAndNamesEveryOption) {
     EXPECT_LE(end - from, 79u) << text.substr(from, end - from);
   EXPECT_EQ(from, text.size()) << "the text must end with a line end";
   for (const char* name : {"--rod", "--radius", "--step", "--output", "--batch", "--headless",
-                           "--png", "--csv", "--rpm", "--help", "--version"})
+                           "--png", "--csv", "--rpm", "--quiet", "--help", "--version"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 

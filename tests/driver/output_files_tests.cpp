@@ -141,9 +141,66 @@ TEST_F(OutputFiles, AFileThatCannotBeWrittenFailsTheRunButCostsNoOtherFile) {
 TEST_F(OutputFiles, AReportThatCannotBeOpenedStillLeavesTheOtherFiles) {
   std::filesystem::create_directory("run.txt");
   EXPECT_EQ(run_program(batch_options()), 1);
-  EXPECT_EQ(m_.out.str(), "FAILED TO OPEN OUTPUT FILE: run.txt\n\a");
+  EXPECT_EQ(m_.out.str(), "");
+  EXPECT_TRUE(m_.err.str().starts_with("FAILED TO OPEN OUTPUT FILE: run.txt\n")) << m_.err.str();
   EXPECT_TRUE(std::filesystem::is_regular_file("run.csv"));
   EXPECT_TRUE(std::filesystem::is_regular_file("run.png"));
+}
+
+// Standard output carries the dialogue and the closing line for a person at a console;
+// a script (--batch) finds the closing line alone there, a quiet run nothing. Failures go
+// to standard error in both, without a bell.
+TEST_F(OutputFiles, QuietAndBatchRunsKeepStandardOutputForWhatTheyPromise) {
+  const std::string dialogue =
+      "Units of measurement don't matter but must be consistent\n"
+      "Connecting rod length [2.4] ? Radius measured from crank center to connecting rod "
+      "driver center\nCrank radius [0.6] ? Angular increment [5 deg] ? ";
+  const std::string failed = "FAILED TO OPEN OUTPUT FILE: folder\n";
+  const std::string reason = "gudgeon: folder: Is a directory\n";
+  struct Case {
+    const char* name;
+    RunMode mode;
+    Verbosity verbosity;
+    const char* report;
+    std::string typed;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"interactive", RunMode::interactive, Verbosity::normal, "run.txt", "\n\n\n",
+       dialogue + "\nYour data is on: run.txt\n", ""},
+      {"interactive, not written", RunMode::interactive, Verbosity::normal, "folder", "\n\n\n",
+       dialogue + failed + "\a", reason},
+      {"quiet", RunMode::interactive, Verbosity::quiet, "run.txt", "\n\n\n", "", ""},
+      {"quiet, an answer refused", RunMode::interactive, Verbosity::quiet, "run.txt", "2,4\n\n\n\n",
+       "", "not a number: \"2,4\" (use a point for decimals)\n"},
+      {"quiet, not written", RunMode::interactive, Verbosity::quiet, "folder", "", "",
+       failed + reason},
+      {"batch", RunMode::batch, Verbosity::normal, "run.txt", "", "\nYour data is on: run.txt\n",
+       ""},
+      {"batch, not written", RunMode::batch, Verbosity::normal, "folder", "", "", failed + reason},
+      {"batch, quiet", RunMode::batch, Verbosity::quiet, "run.txt", "", "", ""},
+      {"batch, quiet, not written", RunMode::batch, Verbosity::quiet, "folder", "", "",
+       failed + reason},
+  };
+  std::filesystem::create_directory("folder");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("run.txt");
+    m_.out.str("");
+    m_.err.str("");
+    m_.in.clear();
+    m_.in.str(c.typed);
+    m_.keyboard.push(escape_key);
+    Options o;
+    o.mode = c.mode;
+    o.verbosity = c.verbosity;
+    o.report_name = c.report;
+    EXPECT_EQ(run_program(o), c.report == std::string("folder") ? 1 : 0);
+    EXPECT_EQ(m_.out.str(), c.out);
+    EXPECT_EQ(m_.err.str(), c.err);
+    EXPECT_EQ(std::filesystem::exists("run.txt"), c.report == std::string("run.txt"));
+  }
 }
 
 TEST_F(OutputFiles, AWriteThatFailsHalfWayLeavesTheOldFilesAsTheyWere) {

@@ -53,12 +53,26 @@ TEST_F(ReadOut, IsWrittenAtRow2Column60InWhite) {
   EXPECT_FALSE(cell_lit(3, 60));
 }
 
-TEST_F(ReadOut, FifteenBlanksLeaveTheSixteenthCharacterOfALongerReadOut) {
-  show(190.0, -1234.56);  // 16 characters, columns 60 to 75
-  ASSERT_TRUE(cell_lit(2, 75));
-  show(5.0, 1.0);  // 13 characters
-  EXPECT_FALSE(cell_lit(2, 74));
-  EXPECT_TRUE(cell_lit(2, 75));
+TEST_F(ReadOut, ANarrowReadOutLeavesNothingOfAWiderOneBefore) {
+  // Each wide one reaches a column that the narrow one after it does not.
+  const struct {
+    double x, y;
+    int last_column;
+  } wide[] = {
+      {190.0, -1234.56, 75},      // "+190.00,-1234.56"
+      {90.0, 1.2e30, 75},         // "+90.00,+1.20 E30"
+      {-1e300, -1e300, 80},       // "-1.00 E300,-1.00 E300", to the right edge
+      {190.0, -123456789.0, 80},  // "+190.00,-123456789.00"
+  };
+  for (const auto& w : wide) {
+    SCOPED_TRACE(testing::Message() << w.x << ", " << w.y);
+    show(w.x, w.y);
+    ASSERT_TRUE(cell_lit(2, w.last_column));
+    EXPECT_EQ(show(5.0, 1.0), " +5.00, +1.00");
+    for (int column = 73; column <= 80; ++column)
+      EXPECT_FALSE(cell_lit(2, column)) << "column " << column;
+    EXPECT_TRUE(cell_lit(2, 72));  // the narrow one itself is there
+  }
 }
 
 TEST_F(ReadOut, ACoordinateTooWideForTheRowTakesTheEngineeringForm) {

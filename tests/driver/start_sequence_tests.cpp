@@ -41,7 +41,7 @@ TEST_F(StartSequence, GivenValuesSkipTheirPromptsAndTheRestAreAsked) {
     state = ProgramState{};
     std::istringstream in("\n\n\n");
     std::ostringstream out;
-    ask_parameters(in, out, c.given);
+    ask_parameters(in, out, out, c.given);
     EXPECT_EQ(out.str(), c.dialogue) << c.name;
     // A given value is kept, a prompted one takes the default of its empty answer.
     EXPECT_EQ(state.parameters.rod_length, c.given.rod_length.value_or(2.4)) << c.name;
@@ -53,7 +53,7 @@ TEST_F(StartSequence, GivenValuesSkipTheirPromptsAndTheRestAreAsked) {
 TEST_F(StartSequence, TheAnswersGoToThePromptsThatAreShown) {
   std::istringstream in("0.25\n2\n");
   std::ostringstream out;
-  ask_parameters(in, out, {{}, 0.5, {}});
+  ask_parameters(in, out, out, {{}, 0.5, {}});
   EXPECT_EQ(state.parameters.rod_length, 0.25);
   EXPECT_EQ(state.parameters.crank_radius, 0.5);
   EXPECT_EQ(state.parameters.angle_step, 2.0);

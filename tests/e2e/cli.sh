@@ -47,7 +47,7 @@ help=$(out "$scratch/info---help")
 expect_eq "--help first line" "Usage: gudgeon [OPTION]..." "$(head -n 1 <<<"$help")"
 expect_eq "-h is --help" "$help" "$(out "$scratch/info--h")"
 for option in --rod= --radius= --step= --output= --batch --headless --png= --csv= --rpm= \
-  --help --version; do
+  --quiet --help --version; do
   grep -q -- "$option" <<<"$help" || fail "--help does not mention $option"
 done
 long=$(awk 'length($0) > 79' <<<"$help")
@@ -179,5 +179,35 @@ expect_eq "full: stderr" "gudgeon: run.csv: cannot write: File too large" \
   "$(cat "$scratch/full/stderr")"
 expect_eq "full: old csv kept" "old" "$(cat "$scratch/full/run.csv")"
 expect_eq "full: files" "./TOLM.OUT ./code ./run.csv ./stderr ./stdout " "$(listing "$scratch/full")"
+
+# --- quiet, and where a batch run's failure goes ---------------------------------------------
+# Quiet: nothing on standard output, whether the run is a batch or answers prompts; a
+# refused answer is said on standard error, since no prompt is shown to explain it.
+run "$scratch/quiet-batch" --batch -q --csv run.csv
+expect_eq "quiet batch: exit code" 0 "$(code "$scratch/quiet-batch")"
+expect_eq "quiet batch: stdout" "" "$(out "$scratch/quiet-batch")"
+expect_eq "quiet batch: stderr" "" "$(err "$scratch/quiet-batch")"
+expect_eq "quiet batch: files" "./TOLM.OUT ./run.csv " "$(listing "$scratch/quiet-batch")"
+mkdir -p "$scratch/quiet"
+(cd "$scratch/quiet" && printf 'abc\n3\n\n\n' | "$gudgeon" --quiet >stdout 2>stderr; echo $? >code)
+expect_eq "quiet: exit code" 0 "$(cat "$scratch/quiet/code")"
+expect_eq "quiet: stdout" "" "$(cat "$scratch/quiet/stdout")"
+expect_eq "quiet: stderr" 'not a number: "abc"' "$(cat "$scratch/quiet/stderr")"
+expect_eq "quiet: the answer after the refusal" "Connecting rod length = 3.0000" \
+  "$(sed -n 2p "$scratch/quiet/TOLM.OUT" | tr -d '\r')"
+# A batch run's failure line goes to standard error with the reason, and rings no bell;
+# quiet or not, standard output is left with nothing but what the run promised.
+for args in "--batch" "--batch -q" "-q"; do
+  d=$scratch/failed-${args// /_}
+  mkdir -p "$d/folder"
+  # shellcheck disable=SC2086 # split on purpose
+  (cd "$d" && "$gudgeon" $args -o folder </dev/null >../failed.out 2>../failed.err
+   echo $? >../failed.code)
+  expect_eq "[$args] not written: exit code" 1 "$(cat "$scratch/failed.code")"
+  expect_eq "[$args] not written: stdout" "" "$(cat "$scratch/failed.out")"
+  expect_eq "[$args] not written: stderr" "FAILED TO OPEN OUTPUT FILE: folder
+gudgeon: folder: Is a directory" "$(cat "$scratch/failed.err")"
+  grep -q $'\a' "$scratch/failed.out" "$scratch/failed.err" && fail "[$args] not written: a bell"
+done
 
 finish

@@ -156,6 +156,9 @@ domain='(sqrt: DOMAIN error~?)+'
 permission='gudgeon: TOLM\.OUT: Permission denied'
 in_place='gudgeon: TOLM\.OUT: the folder is not writable, so the file is written in place \(not atomically\)'
 
+# An answer that is not wholly one finite number (a NUL or a stray byte after it, nan, inf, a
+# line longer than a prompt keeps) is refused and asked again: the empty lines after it keep
+# the defaults.
 # name              | folder          | input             | stdout     | user | code | stdout  | stderr (ERE)                           | TOLM.OUT
 table="
 defaults            | empty           | \\n\\n\\n         | file       | -    | 0    | closing | $none                                  | default
@@ -172,22 +175,22 @@ concurrent          | concurrent      | \\n\\n0.001\\n    | concurrent | -    | 
 stdout-closed       | empty           | \\n\\n\\n         | closed     | -    | 1    | -       | gudgeon: standard output: Bad file descriptor | default
 stdout-full         | empty           | \\n\\n\\n         | full       | -    | 1    | -       | gudgeon: standard output: No space left on device | default
 stdout-broken-pipe  | old             | \\n\\n\\n         | pipe       | -    | 1    | -       | gudgeon: standard output: Broken pipe  | default
-line-of-200-MB      | empty           | @long_line        | file       | -    | 0    | closing | $none                                  | params:3.0000,0.6000,5.0000,37
+line-of-200-MB      | empty           | @long_line        | file       | -    | 0    | closing | $none                                  | default
 nul-first           | empty           | \\0003\\n\\n\\n   | file       | -    | 0    | closing | $none                                  | default
-nul-after-number    | empty           | 3\\0005\\n\\n\\n  | file       | -    | 0    | closing | $none                                  | params:3.0000,0.6000,5.0000,37
+nul-after-number    | empty           | 3\\0005\\n\\n\\n  | file       | -    | 0    | closing | $none                                  | default
 invalid-utf8-first  | empty           | \\xff\\xfe3\\n\\n\\n | file    | -    | 0    | closing | $none                                  | default
-invalid-utf8-after  | empty           | 3\\xc3\\n\\n\\n   | file       | -    | 0    | closing | $none                                  | params:3.0000,0.6000,5.0000,37
+invalid-utf8-after  | empty           | 3\\xc3\\n\\n\\n   | file       | -    | 0    | closing | $none                                  | default
 eof-at-first        | empty           |                   | file       | -    | 0    | closing | $none                                  | default
 eof-at-second       | empty           | 3\\n              | file       | -    | 0    | closing | $none                                  | params:3.0000,0.6000,5.0000,37
 eof-at-third        | empty           | 3\\n1             | file       | -    | 0    | closing | $none                                  | params:3.0000,1.0000,5.0000,37
-nan-rod             | empty           | nan\\n\\n\\n      | file       | -    | 0    | closing | $none                                  | params:nan,0.6000,5.0000,37
-inf-rod             | empty           | inf\\n\\n\\n      | file       | -    | 0    | closing | $none                                  | params:inf,0.6000,5.0000,37
+nan-rod             | empty           | nan\\n\\n\\n      | file       | -    | 0    | closing | $none                                  | default
+inf-rod             | empty           | inf\\n\\n\\n      | file       | -    | 0    | closing | $none                                  | default
 huge-lengths        | empty           | 1e308\\n-1e308\\n\\n | file    | -    | 0    | closing | $none                                  | params:1000000000000000010979*.0000,-1000000000000000010979*.0000,5.0000,37
 negative-radius     | empty           | \\n-1\\n\\n       | file       | -    | 0    | closing | $none                                  | params:2.4000,-1.0000,5.0000,37
 zero-lengths        | empty           | 0\\n0\\n\\n       | file       | -    | 0    | closing | $none                                  | params:0.0000,0.0000,5.0000,37
 rod-shorter-than-radius | empty       | 0.5\\n1\\n\\n     | file       | -    | 0    | closing | $domain                                | params:0.5000,1.0000,5.0000,37
 nan-step-asked-again | empty          | \\n\\nnan\\n      | file       | -    | 0    | closing | $none                                  | default
-inf-step            | empty           | \\n\\ninf\\n      | file       | -    | 0    | closing | $none                                  | params:2.4000,0.6000,inf,1
+inf-step            | empty           | \\n\\ninf\\n      | file       | -    | 0    | closing | $none                                  | default
 negative-step       | empty           | \\n\\n-5\\n2\\n   | file       | -    | 0    | closing | $none                                  | params:2.4000,0.6000,2.0000,91
 zero-step           | empty           | \\n\\n0\\n        | file       | -    | 0    | closing | $none                                  | default
 "

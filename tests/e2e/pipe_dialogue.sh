@@ -58,6 +58,21 @@ expect_eq "refused: the line fits 79 columns" "" "$(awk 'length > 79' <<<"$refus
 expect_eq "refused: exit code" 0 "$(cat "$scratch/refused/code")"
 cmp -s "$fixtures/TOLM-default.OUT" "$scratch/refused/TOLM.OUT" || fail "refused: report differs"
 
+# Answers that are not wholly one number are refused, one line each, and asked again; an
+# empty answer after a refusal keeps the default, and the end of input takes the rest.
+run "$scratch/not-numbers" 'abc\n2,4\n 2.8 \n1e400\n\nnan\n'
+expect_eq "not numbers: stdout" "Units of measurement don't matter but must be consistent
+Connecting rod length [2.4] ? not a number: \"abc\"
+Connecting rod length [2.4] ? not a number: \"2,4\" (use a point for decimals)
+Connecting rod length [2.4] ? Radius measured from crank center to connecting rod driver center
+Crank radius [0.6] ? not a finite number: \"1e400\" (too large)
+Crank radius [0.6] ? Angular increment [5 deg] ? not a finite number: \"nan\"
+Angular increment [5 deg] ? $closing" "$(cat "$scratch/not-numbers/stdout")"
+expect_eq "not numbers: exit code" 0 "$(cat "$scratch/not-numbers/code")"
+expect_eq "not numbers: parameters" "Connecting rod length = 2.8000
+Crank throw = 0.6000
+Angular increment = 5.0000 deg" "$(sed -n 2,4p "$scratch/not-numbers/TOLM.OUT" | tr -d '\r')"
+
 # A report that cannot be opened: the failure line and the bell, exit code 1, no closing line.
 mkdir -p "$scratch/no-open/TOLM.OUT"
 run "$scratch/no-open" '\n\n\n'

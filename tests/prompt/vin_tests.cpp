@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -284,6 +285,73 @@ TEST(Vin, PutsThePromptOnTheConsoleBeforeReading) {
   vin(in, out, "Angular increment", &value, "lf", 5.0, "deg");
   EXPECT_EQ(keyboard.shown_at_read(), "Angular increment [5 deg] ? ");
   EXPECT_EQ(value, 3.0);
+}
+
+struct NumberCase {
+  std::string typed;
+  double stored;
+  std::vector<std::string> refusals;  // each refused answer's line, in order
+};
+
+// The program's questions: asked until the answer is wholly a number or empty, each
+// refusal one line of its own, the question shown again after it.
+TEST(VinNumber, TakesOnlyWholeFiniteNumbersAndAsksAgainOtherwise) {
+  const std::string cut(40, '1');
+  const std::vector<NumberCase> cases = {
+      {"2.5\n", 2.5, {}},
+      {"  3.75 \t\n", 3.75, {}},
+      {"-2\n", -2.0, {}},  // negative and zero lengths are the user's to give
+      {"0\n", 0.0, {}},
+      {"1e-400\n", 0.0, {}},  // too small for a double is its zero, as on the command line
+      {"\n", 0.6, {}},
+      {"   \n", 0.6, {}},
+      {"", 0.6, {}},                            // end of input
+      {"7", 7.0, {}},                           // a last line without its line end
+      {std::string(38, ' ') + "5\n", 5.0, {}},  // 39 characters, all of them kept
+      {"abc\n2\n", 2.0, {R"(not a number: "abc")"}},
+      {"2,4\n\n", 0.6, {R"(not a number: "2,4" (use a point for decimals))"}},
+      {"3.75 mm\n1e400\nnan\n7\n",
+       7.0,
+       {R"(not a number: "3.75 mm")", R"(not a finite number: "1e400" (too large))",
+        R"(not a finite number: "nan")"}},
+      {"abc", 0.6, {R"(not a number: "abc")"}},  // then the end of input: the default
+      {cut + "\n\n", 0.6, {"too long: an answer has at most 39 characters"}},
+      {std::string(39, ' ') + "5\n8\n", 8.0, {"too long: an answer has at most 39 characters"}},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "typed \"" << c.typed << '"');
+    std::istringstream in(c.typed);
+    std::ostringstream out;
+    std::ostringstream refusals;
+    double value = 99.0;
+    vin_number(in, out, refusals, "Crank radius", value, 0.6, "");
+    EXPECT_EQ(value, c.stored);
+    std::string prompts;
+    std::string lines;
+    for (const std::string& refusal : c.refusals) {
+      prompts += "Crank radius [0.6] ? ";
+      lines += refusal + "\n";
+    }
+    EXPECT_EQ(out.str(), prompts + "Crank radius [0.6] ? ");
+    EXPECT_EQ(refusals.str(), lines);
+  }
+}
+
+TEST(VinNumber, ShowsTheSamePromptAsVinAndReadsNoFurtherThanTheAnswer) {
+  for (const auto& [label, default_value, unit] :
+       {std::tuple{"Connecting rod length", 2.4, ""}, std::tuple{"Angular increment", 5.0, "deg"},
+        std::tuple{"Load", 1234.5, "kg"}}) {
+    std::istringstream in("x\n1\nnext\n");
+    std::ostringstream out;
+    double value = 0.0;
+    vin_number(in, out, out, label, value, default_value, unit);
+    const std::string prompt = ask(label, 0.0, "lf", default_value, unit, "\n").console;
+    EXPECT_EQ(out.str(), prompt + "not a number: \"x\"\n" + prompt);
+    EXPECT_EQ(value, 1.0);
+    std::string rest;
+    EXPECT_TRUE(std::getline(in, rest));
+    EXPECT_EQ(rest, "next");
+  }
 }
 
 #ifndef NDEBUG

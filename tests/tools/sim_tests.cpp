@@ -175,25 +175,30 @@ TEST_F(Sim, ReadOutsAtTheCornersOfTheScreen) {
   EXPECT_LT(beyond.state.click.click_y, -0.15);
 }
 
-TEST_F(Sim, AShorterReadOutLeavesTheSixteenthCharacterOfALongerOne) {
-  // Crank radius 4938.24 puts the bottom of the window at -1234.56.
+TEST_F(Sim, ANarrowReadOutAfterAWideOneLeavesNothingOfIt) {
+  // A rod of 1e30 gives every length on the screen the engineering form: "+111.46,+207.93
+  // E27" reaches column 78, "+12.86,+1.10 E30" only column 75.
   const RunResult r =
-      run("answer 0\nanswer 4938.24\nanswer\nclick left 639 479\npng long.png\n"
-          "click left 400 396\npng short.png\n");
-  EXPECT_EQ(read_out(shot(r, "long.png")), "+190.00,-1234.56");
-  EXPECT_LT(read_out(shot(r, "short.png")).size(), 15u);
-  // Column 75, the sixteenth cell from column 60, still shows the last "6".
-  const auto cell = [](const Snapshot& s) {
+      run("answer 1e30\nanswer\nanswer\nclick left 400 396\npng wide.png\n"
+          "click left 100 40\npng narrow.png\n");
+  const std::string wide = read_out(shot(r, "wide.png"));
+  const std::string narrow = read_out(shot(r, "narrow.png"));
+  ASSERT_EQ(wide, "+111.46,+207.93 E27");
+  ASSERT_EQ(narrow, "+12.86,+1.10 E30");
+  // Every pixel of row 2 from the cell after the narrow read-out to the right edge.
+  const auto beyond = [&](const Snapshot& s) {
     std::vector<std::uint8_t> pixels;
     for (int y = 16; y < 32; ++y) {
-      for (int x = 74 * 8; x < 75 * 8; ++x)
+      for (auto x = static_cast<int>(59 + narrow.size()) * 8; x < 640; ++x)
         pixels.push_back(s.pixels[static_cast<std::size_t>(y * 640 + x)]);
     }
     return pixels;
   };
-  const std::vector<std::uint8_t> long_cell = cell(shot(r, "long.png"));
-  EXPECT_EQ(cell(shot(r, "short.png")), long_cell);
-  EXPECT_NE(std::count(long_cell.begin(), long_cell.end(), 15), 0);
+  const std::vector<std::uint8_t> after_wide = beyond(shot(r, "wide.png"));
+  EXPECT_NE(std::count(after_wide.begin(), after_wide.end(), 15), 0);
+  const std::vector<std::uint8_t> after_narrow = beyond(shot(r, "narrow.png"));
+  EXPECT_EQ(std::count(after_narrow.begin(), after_narrow.end(), 0),
+            static_cast<std::ptrdiff_t>(after_narrow.size()));
 }
 
 // --- the menu's save-under and the pointer ------------------------------------------------------

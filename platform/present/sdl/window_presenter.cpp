@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <setjmp.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -71,8 +73,18 @@ using SurfaceHandle = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // here the call returns instead, and from then on nothing may use the connection again.
 std::atomic<bool> display_lost{false};
 
+// While SDL shuts down: where a broken connection goes back to. SDL's second connection
+// has Xlib's own exit handler, which would end the process with exit code 1 after every
+// file was written; that status must stay the run's.
+sigjmp_buf quit_interrupted;
+volatile sig_atomic_t quitting = 0;
+
 extern "C" int on_x_io_error(Display*) {
   display_lost = true;
+  // Only C frames (Xlib's, SDL's) lie between here and the jump's target, and SDL is not
+  // called again after it.
+  if (quitting)
+    siglongjmp(quit_interrupted, 1);
   return 0;
 }
 
@@ -87,8 +99,14 @@ struct VideoSubsystem {
   VideoSubsystem(const VideoSubsystem&) = delete;
   VideoSubsystem& operator=(const VideoSubsystem&) = delete;
   ~VideoSubsystem() {
-    if (!display_lost)
+    if (display_lost)
+      return;
+    // The server can die at any moment, during the shutdown too.
+    if (sigsetjmp(quit_interrupted, 0) == 0) {
+      quitting = 1;
       SDL_Quit();
+    }
+    quitting = 0;
   }
 };
 

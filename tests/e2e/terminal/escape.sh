@@ -79,7 +79,18 @@ report_refused() {
   expect_modes_restored
 }
 
+# Standard input a folder: the first read fails. The reason comes on the screen found at
+# start, once the alternate screen has gone, and no report is written.
+input_unreadable() {
+  start_pane unreadable $'gudgeon on a terminal\nstandard input is a folder\n' / || return
+  await_end || return
+  expect_after_start_screen 1 "gudgeon: standard input: Is a directory"
+  [[ -e $control/run/TOLM.OUT ]] && fail "$pane: a report was written"
+  expect_modes_restored
+}
+
 typed_then_escape
 piped_input
 report_refused
+input_unreadable
 finish

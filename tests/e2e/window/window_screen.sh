@@ -10,9 +10,9 @@ gudgeon=$1 gudgeon_sim=$2 shot_compare=$3 close_window=$4 artifacts=$5
 fixtures=$here/../../fixtures
 source "$here/window_lib.sh"
 
-# Pixel boxes, corners included: the read-out field (15 cells from text row 2, column 60)
-# and the menu box.
-read_out_box=(472 16 591 31)
+# Pixel boxes, corners included: the read-out field (text row 2 from column 60 to the right
+# edge) and the menu box.
+read_out_box=(472 16 639 31)
 menu_box=(0 0 160 32)
 
 simulate s \

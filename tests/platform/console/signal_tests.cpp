@@ -1,15 +1,21 @@
 // The process-ending signals, each delivered in a child at a chosen moment of a file
 // being written: the old file must survive whole and no temporary file may stay behind,
 // and the child must end the way the signal says.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <memory>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "platform/console/console_output.h"
 #include "platform/console/terminal.h"
@@ -146,6 +152,90 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"Ill", SIGILL, Cause::raised, Moment::after_blocks},
                     SignalCase{"Abort", SIGABRT, Cause::abort_call, Moment::after_blocks}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+#ifndef GUDGEON_ASAN  // the sanitizer's allocator reports a failure itself, without the handler
+// Memory running out half-way through a report, in a worker thread: the old report stays,
+// no temporary file is left, and one line says why, with exit code 1 and no core.
+TEST(OutOfMemory, EndsTheRunWithOneLineAndKeepsTheOldFile) {
+  const TempDir dir;
+  write_file("TOLM.OUT", old_report);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (!std::freopen("stderr.txt", "w", stderr))
+      _exit(3);
+    install_exit_signals();
+    install_out_of_memory_handler();
+    int error = 0;
+    auto file = AtomicFile::open("TOLM.OUT", error);
+    if (!file || !file->write(std::string(1 << 16, 'x')))
+      _exit(4);
+    std::thread worker([] {
+      // More than any address space holds, so that no limit of the machine's decides.
+      volatile std::size_t too_much = std::size_t{1} << 62;
+      void* volatile never = ::operator new(too_much);
+      (void)never;
+    });
+    worker.join();
+    _exit(5);  // the allocation succeeded or came back
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(read_file("stderr.txt"), "gudgeon: out of memory\n");
+  fs::remove("stderr.txt");
+  EXPECT_EQ(read_file("TOLM.OUT"), old_report);
+  EXPECT_EQ(names_in_folder(), 1u) << "a temporary file was left behind";
+}
+
+// On a terminal the user's screen comes back before the line is said, so it stays in view.
+TEST(OutOfMemory, GivesTheTerminalBackBeforeSayingSo) {
+  if (!fs::exists("/lib/terminfo/x/xterm") && !fs::exists("/usr/share/terminfo/x/xterm"))
+    GTEST_SKIP() << "no terminfo entry for xterm";
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string screen_name = ptsname(terminal);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const int screen = open(screen_name.c_str(), O_RDWR | O_NOCTTY);
+    if (screen < 0 || dup2(screen, STDOUT_FILENO) < 0 || dup2(screen, STDERR_FILENO) < 0)
+      _exit(3);
+    setenv("TERM", "xterm", 1);
+    install_exit_signals();
+    install_out_of_memory_handler();
+    const std::unique_ptr<TerminalScreen> text_screen =
+        TerminalScreen::open(STDOUT_FILENO, std::cout);
+    if (!text_screen)
+      _exit(4);
+    text_screen->save();
+    std::cout << "the dialogue" << std::flush;
+    volatile std::size_t too_much = std::size_t{1} << 62;
+    void* volatile never = ::operator new(too_much);
+    (void)never;
+    _exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  // Everything the child wrote is waiting on the terminal's other side; then EIO.
+  std::string shown;
+  char bytes[4096];
+  for (ssize_t count; (count = read(terminal, bytes, sizeof bytes)) > 0;)
+    shown.append(bytes, static_cast<std::size_t>(count));
+  close(terminal);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::size_t entered = shown.find("\x1b[?1049h");
+  const std::size_t dialogue = shown.find("the dialogue");
+  const std::size_t left = shown.find("\x1b[?1049l");
+  const std::size_t said = shown.find("gudgeon: out of memory");
+  ASSERT_NE(said, std::string::npos) << shown;
+  EXPECT_TRUE(entered < dialogue && dialogue < left && left < said) << shown;
+}
+#endif
 
 // nohup and background jobs ignore some signals for the programs they start.
 TEST(ExitSignals, OneIgnoredAtStartStaysIgnored) {
