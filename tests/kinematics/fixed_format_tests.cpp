@@ -86,9 +86,10 @@ TEST(FixedFormat, EveryTieAndBoundaryOfSmallValuesMatchesPrintf) {
   }
 }
 
+// Fixed, so that a failure repeats; GUDGEON_SEED draws other values.
 std::uint64_t seed() {
   const char* given = std::getenv("GUDGEON_SEED");
-  return given ? std::strtoull(given, nullptr, 0) : std::random_device{}();
+  return given ? std::strtoull(given, nullptr, 0) : 20261225;
 }
 
 struct Family {
