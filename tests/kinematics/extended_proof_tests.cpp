@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "kinematics/extended/soft_extended.h"
@@ -61,8 +62,11 @@ std::uint64_t double_bits(double value) {
 }
 
 std::uint64_t seed() {
+  // GUDGEON_SEED=random: a fresh one.
   const char* text = std::getenv("GUDGEON_SEED");
-  const std::uint64_t value = text != nullptr ? std::strtoull(text, nullptr, 0) : 20261222;
+  const std::uint64_t value = text == nullptr                    ? 20261222
+                              : std::strcmp(text, "random") == 0 ? std::random_device{}()
+                                                                 : std::strtoull(text, nullptr, 0);
   std::cout << "seed " << value << " (GUDGEON_SEED)\n";
   return value;
 }
