@@ -22,6 +22,13 @@ await_report_begun() {
     sleep 0.01
   done
 }
+early_in_report() {
+  local file size
+  for file in "$control/run"/.TOLM.OUT.*; do
+    size=$(stat -c %s "$file" 2>/dev/null) && ((size < 20000000)) && return 0
+  done
+  return 1
+}
 # The line shows once the report has taken a second, which a fast machine may never need:
 # the program is held stopped, its report begun, until a second and a bit have passed.
 held_past_quiet_time() { (($(date +%s%N) - held_at_ns >= 1200000000)); }
@@ -35,14 +42,19 @@ on_terminal() {
     # Everything the program writes to the terminal, apart from what stays on the screen.
     tmux_ pipe-pane -t "$pane" "cat >>'$scratch/$pane.stream'"
     if await_report_begun && kill -STOP "$program_pid" 2>/dev/null; then
-      held_at_ns=$(date +%s%N)
-      wait_for 10 held_past_quiet_time
+      # Held with most of the rows still to come (each run writes 52 MB or more), so the
+      # line has blocks left to show on.
+      if early_in_report; then
+        held_at_ns=$(date +%s%N)
+        wait_for 10 held_past_quiet_time
+        kill -CONT "$program_pid"
+        step=$candidate
+        break
+      fi
       kill -CONT "$program_pid"
-      step=$candidate
-      break
     fi
     await_end || return
-    echo "$pane: the report was written before the test saw it begin; a longer run next"
+    echo "$pane: the report was not caught early in its write; a longer run next"
   done
   [[ -n $step ]] || {
     fail "no run was still writing its report when the test looked"
@@ -50,6 +62,10 @@ on_terminal() {
   }
   wait_or_fail 300 "the program ended" ended || return
   await_end || return
+  # tmux passes the output on by itself: the closing line, written after any progress
+  # line, shows that the stream has caught up.
+  wait_or_fail 20 "the closing line in the pane's output" \
+    grep -q 'Your data is on' "$scratch/$pane.stream" || return
   grep -qE 'gudgeon: writing TOLM\.OUT [0-9]+%' "$scratch/$pane.stream" ||
     fail "$pane: no progress line was shown"
   expect_eq "$pane: exit code" 0 "$exit_code"
