@@ -17,6 +17,36 @@
 namespace gudgeon {
 namespace {
 
+// The caption and footer lines, each as the text alone draws it, in rows 16 to 18 from
+// column 11.
+void expect_captions(const Vga& vga) {
+  struct Line {
+    const char* text;
+    int row;
+    int colour;
+  };
+  const Line lines[] = {{"gudgeon pin position measured relative to crank center", 16, 14},
+                        {"gudgeon pin position measured relative to tdc g pin position", 17, 12},
+                        {"left click on any point for coordinates", 18, 15}};
+  for (const Line& line : lines) {
+    Vga alone;
+    alone.set_video_mode(video_mode_graphics);
+    alone.set_text_position(static_cast<std::int16_t>(line.row), 11);
+    alone.set_text_colour(static_cast<std::int16_t>(line.colour));
+    alone.output_text(line.text);
+    const int top = (line.row - 1) * 16;
+    const int left = 10 * 8;
+    const int width = 8 * static_cast<int>(std::string(line.text).size());
+    for (int y = top; y < top + 16; ++y) {
+      for (int x = left; x < left + width; ++x) {
+        ASSERT_EQ(vga.get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)),
+                  alone.get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)))
+            << line.text << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 class Plot : public testing::Test {
  protected:
   void draw(double rod = 2.4, double radius = 0.6, double step = 5.0) {
@@ -118,31 +148,7 @@ TEST_F(Plot, CurvesPassThroughTheirComputedPoints) {
 
 TEST_F(Plot, CaptionsAndFooterStandInRows16To18FromColumn11) {
   draw();
-  struct Line {
-    const char* text;
-    int row;
-    int colour;
-  };
-  const Line lines[] = {{"gudgeon pin position measured relative to crank center", 16, 14},
-                        {"gudgeon pin position measured relative to tdc g pin position", 17, 12},
-                        {"left click on any point for coordinates", 18, 15}};
-  for (const Line& line : lines) {
-    Vga alone;
-    alone.set_video_mode(video_mode_graphics);
-    alone.set_text_position(static_cast<std::int16_t>(line.row), 11);
-    alone.set_text_colour(static_cast<std::int16_t>(line.colour));
-    alone.output_text(line.text);
-    const int top = (line.row - 1) * 16;
-    const int left = 10 * 8;
-    const int width = 8 * static_cast<int>(std::string(line.text).size());
-    for (int y = top; y < top + 16; ++y) {
-      for (int x = left; x < left + width; ++x) {
-        ASSERT_EQ(pixel(x, y),
-                  alone.get_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)))
-            << line.text << " at " << x << "," << y;
-      }
-    }
-  }
+  expect_captions(m.vga);
 }
 
 TEST_F(Plot, DrawingTwiceGivesTheSameScreen) {
@@ -207,10 +213,9 @@ TEST_F(Plot, NoCrankDrawsFlatCurvesOnTheBottomEdge) {
   EXPECT_EQ(rows, (std::set<int>{row_of(3.0)}));
 }
 
-TEST_F(Plot, AShortRodDrawsAndReportsEveryNegativeRadicand) {
+// Its DOMAIN lines: PlotCurves.AShortRodWritesTheDomainLinesOfTwoWholeSweeps.
+TEST_F(Plot, AShortRodStillDrawsItsCurve) {
   draw(0.5, 1.0, 5.0);
-  const std::string err = m.err.str();
-  EXPECT_NE(err.find("sqrt: DOMAIN error\r\n"), std::string::npos);
   EXPECT_GT(curve_pixels(m.vga, 14), 37);
 }
 
@@ -249,11 +254,15 @@ TEST(PlotValueLabel, AValueTooWideForNineColumnsTakesTheEngineeringForm) {
   }
 }
 
-TEST_F(Plot, ANonFiniteLengthDrawsWhatItCanWithoutFault) {
-  // The window cannot be set from NaN; lines with NaN ends are left out.
-  draw(std::nan(""), 0.6, 5.0);
-  draw(std::numeric_limits<double>::infinity(), 0.6, 5.0);
-  EXPECT_EQ(m.vga.video_mode(), video_mode_graphics);
+// The window cannot be set from NaN or an infinity, and every point of the curves has a
+// NaN or infinite end: the captions are drawn as always, the curves are left out.
+TEST_F(Plot, ANonFiniteLengthDrawsTheCaptionsAndNoCurve) {
+  for (const double rod : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    draw(rod, 0.6, 5.0);
+    EXPECT_EQ(curve_pixels(m.vga, 14), 0) << rod;
+    EXPECT_EQ(curve_pixels(m.vga, 12), 0) << rod;
+    expect_captions(m.vga);
+  }
 }
 
 class Label : public testing::Test {

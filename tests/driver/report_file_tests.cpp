@@ -163,7 +163,8 @@ TEST_F(Report, ShortRodWritesDomainLinesToTheErrorStreamAndStillEveryRow) {
   use(0.5, 1.0, 5.0);
   ASSERT_EQ(write_report(out_, err_), ReportStatus::written);
   EXPECT_EQ(report_lines().size(), 11u + 37u);
-  EXPECT_NE(err_.str().find("sqrt: DOMAIN error\r\n"), std::string::npos);
+  EXPECT_EQ(read_file("TOLM.OUT"), read_file(fixture("reports/short-rod.OUT")));
+  EXPECT_EQ(err_.str(), read_file(fixture("reports/short-rod.err")));
   EXPECT_EQ(out_.str(), "");
 }
 

@@ -1,21 +1,17 @@
 #!/usr/bin/env bash
-# Signals that end the real program while it writes a long report (1.8 million rows, about
-# 52 MB), and input that never ends a line: TOLM.OUT must be the old report or the whole
-# new one, never a part, no temporary file may stay, and memory must not grow with a line.
+# Signals that land while the real program writes a long report (1.8 million rows or more),
+# and input that never ends a line: a signalled run keeps the old TOLM.OUT, a run that wins
+# the race writes the whole new one, never a part; no temporary file may stay, and memory
+# must not grow with a line.
 here=$(dirname "$0")
 source "$here/lib.sh"
 gudgeon=$(realpath "$1")
 unset DISPLAY WAYLAND_DISPLAY
 
 old=$'old report\r\n'
-long_answers='\n\n0.0001\n'
-
-printf "$long_answers" >"$scratch/answers"
-# The whole new report, for comparison.
-mkdir -p "$scratch/reference"
-(cd "$scratch/reference" && printf "$long_answers" | "$gudgeon" >/dev/null 2>&1) ||
-  fail "the reference run failed"
-reference=$scratch/reference/TOLM.OUT
+# Runs of 1.8, 5 and 10 million rows (52, 145 and 290 MB): a signal that finds the write
+# already done is tried again on the next.
+steps=(0.0001 0.000036 0.000018)
 
 pids=()
 stop_started() {
@@ -34,43 +30,70 @@ temporary_size() {  # the size of the temporary report file, or nothing while th
   done
   return 1
 }
-temporary_reached() { local size; size=$(temporary_size) && ((size >= $1)); }
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 
-# signal_at <signal> <bytes written>: the signal once the temporary file holds that much.
-# The run may finish first on a fast machine; then the new report must be whole.
-caught=0
-signal_at() {
-  local signal=$1 bytes=$2 name=$1-at-$2
-  dir=$scratch/$name
-  mkdir -p "$dir"
-  printf '%s' "$old" >"$dir/TOLM.OUT"
-  (cd "$dir" && exec "$gudgeon" <"$scratch/answers" >/dev/null 2>"$dir.stderr") &
-  pid=$!
-  pids+=("$pid")
-  if wait_for 60 temporary_reached "$bytes"; then
-    kill -s "$signal" "$pid" 2>/dev/null
-  fi
-  wait "$pid"
-  local code=$?
-  if cmp -s "$dir/TOLM.OUT" "$reference"; then
-    echo "$name: finished first (exit code $code)"
-    expect_eq "$name: exit code of a finished run" 0 "$code"
-  else
-    caught=$((caught + 1))
-    expect_eq "$name: old report kept" "$old." "$(cat "$dir/TOLM.OUT"; echo .)"
-    expect_eq "$name: exit code" "$((128 + $(kill -l "$signal")))" "$code"
-  fi
-  local left
-  left=$(find "$dir" -maxdepth 1 -name '.TOLM.OUT.*')
-  [[ -z $left ]] || fail "$name: temporary file left behind: $left"
+# await_temporary <bytes>: polls every 10 ms until the temporary file holds that much
+# (status 0) or the run has ended (status 1). A run that never gets there is killed by
+# ctest's timeout.
+await_temporary() {
+  local size
+  until size=$(temporary_size) && ((size >= $1)); do
+    ended && return 1
+    sleep 0.01
+  done
 }
 
-signal_at TERM 1
-signal_at TERM 16000000
-signal_at TERM 40000000
-signal_at HUP 8000000
-echo "$caught of 4 signals arrived during the write"
+# The whole report of a step, made only when a run finished before its signal.
+reference_of() {
+  local step=$1 reference=$scratch/reference-$1
+  if [[ ! -f $reference/TOLM.OUT ]]; then
+    mkdir -p "$reference"
+    (cd "$reference" && printf '\n\n%s\n' "$step" | "$gudgeon" >/dev/null 2>&1) ||
+      fail "the reference run of step $step failed"
+  fi
+  printf '%s' "$reference/TOLM.OUT"
+}
+
+# signal_during_write <signal> <bytes>: the signal once the temporary file holds that much,
+# which must end the run with 128 + N, the old report intact and no temporary file left. A
+# run that finishes first (or renames before the signal lands) must have written the whole
+# new report; then a longer run is tried.
+signal_during_write() {
+  local signal=$1 bytes=$2 step code left sent
+  for step in "${steps[@]}"; do
+    local name=$signal-at-$bytes-step-$step
+    dir=$scratch/$name
+    mkdir -p "$dir"
+    printf '%s' "$old" >"$dir/TOLM.OUT"
+    printf '\n\n%s\n' "$step" >"$dir.in"
+    (cd "$dir" && exec "$gudgeon" <"$dir.in" >/dev/null 2>"$dir.stderr") &
+    pid=$!
+    pids+=("$pid")
+    sent=no
+    if await_temporary "$bytes"; then
+      kill -s "$signal" "$pid" 2>/dev/null && sent=yes
+    fi
+    wait "$pid"
+    code=$?
+    left=$(find "$dir" -maxdepth 1 -name '.TOLM.OUT.*')
+    [[ -z $left ]] || fail "$name: temporary file left behind: $left"
+    if [[ $sent == yes && $(cat "$dir/TOLM.OUT"; echo .) == "$old." ]]; then
+      expect_eq "$name: exit code" "$((128 + $(kill -l "$signal")))" "$code"
+      echo "$name: the signal landed during the write"
+      return 0
+    fi
+    # The write won the race: that is only allowed with the whole new report.
+    cmp -s "$dir/TOLM.OUT" "$(reference_of "$step")" ||
+      fail "$name: neither the old report nor the whole new one (exit code $code)"
+    echo "$name: the write finished first (signal sent: $sent, exit code $code); a longer run next"
+  done
+  fail "$signal at $bytes bytes: no run of ${steps[*]} was still writing when the signal came"
+}
+
+signal_during_write TERM 1
+signal_during_write TERM 16000000
+signal_during_write TERM 40000000
+signal_during_write HUP 8000000
 
 # Memory with a line that never ends: /dev/zero at the first prompt. Its peak resident size
 # after some hundreds of megabytes must stay that of a run waiting on an empty pipe.

@@ -5,14 +5,17 @@
 
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "kinematics/extended/soft_extended.h"
 #include "kinematics/pin_position_steps.h"
 #include "tests/kinematics/extended_cases.h"
+#include "tests/kinematics/extended_table.h"
 
 static_assert(LDBL_MANT_DIG == 64, "these tests compare with the x87 format");
 
@@ -59,8 +62,11 @@ std::uint64_t double_bits(double value) {
 }
 
 std::uint64_t seed() {
+  // GUDGEON_SEED=random: a fresh one.
   const char* text = std::getenv("GUDGEON_SEED");
-  const std::uint64_t value = text != nullptr ? std::strtoull(text, nullptr, 0) : 20261222;
+  const std::uint64_t value = text == nullptr                    ? 20261222
+                              : std::strcmp(text, "random") == 0 ? std::random_device{}()
+                                                                 : std::strtoull(text, nullptr, 0);
   std::cout << "seed " << value << " (GUDGEON_SEED)\n";
   return value;
 }
@@ -133,6 +139,25 @@ void expect_same_arithmetic(SoftExtended a, SoftExtended b, long& failures) {
       ++failures <= 10)
     ADD_FAILURE() << bits_of(a) << " to double: x87 " << static_cast<double>(x) << ", software "
                   << static_cast<double>(a);
+}
+
+// The committed table, which the software path is held to on machines without the x87,
+// must still be what the x87 answers.
+TEST(SoftExtendedAgainstX87, TheTableOfResultsIsTheX87s) {
+  using testing_support::Op;
+  for (const testing_support::ArithmeticCase& c : testing_support::arithmetic_cases) {
+    const long double a = hardware(c.a);
+    const long double b = hardware(c.b);
+    const long double result = c.op == Op::add ? a + b : c.op == Op::subtract ? a - b : a * b;
+    EXPECT_EQ(bits_of(result), (Bits80{c.sign_exponent, c.significand})) << c.name;
+    const double stored = static_cast<double>(result);
+    if (std::isnan(c.as_double)) {
+      EXPECT_TRUE(std::isnan(stored)) << c.name;
+      EXPECT_EQ(std::signbit(stored), std::signbit(c.as_double)) << c.name;
+    } else {
+      EXPECT_EQ(double_bits(stored), double_bits(c.as_double)) << c.name;
+    }
+  }
 }
 
 TEST(SoftExtendedAgainstX87, EveryKindOfDoubleConvertsToTheSameBits) {

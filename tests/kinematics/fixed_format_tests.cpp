@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -86,9 +87,13 @@ TEST(FixedFormat, EveryTieAndBoundaryOfSmallValuesMatchesPrintf) {
   }
 }
 
+// Fixed, so that a failure repeats; GUDGEON_SEED=N draws other values, GUDGEON_SEED=random
+// fresh ones (the seed is printed either way).
 std::uint64_t seed() {
   const char* given = std::getenv("GUDGEON_SEED");
-  return given ? std::strtoull(given, nullptr, 0) : std::random_device{}();
+  if (given != nullptr && std::strcmp(given, "random") == 0)
+    return std::random_device{}();
+  return given ? std::strtoull(given, nullptr, 0) : 20261225;
 }
 
 struct Family {

@@ -38,18 +38,26 @@ TEST(PinPosition, TopDeadCentreOfTheDefaultsLeavesTheRoundingErrorOfRPlusL) {
   EXPECT_EQ(err.str(), "");
 }
 
+// Expected values from MPFR, each extended step rounded to 64 bits and each stored value to
+// double (the model of report_oracle_tests), written out so that every build checks them.
+// 90 * F is a little above pi/2: the cosine there is a small negative number.
+constexpr double cos_of_ninety = -0x1.f72cece675d2p-49;
+
 TEST(PinPosition, QuarterAndHalfTurnOfTheDefaults) {
   SweepState sweep;
   std::ostringstream err;
   const PinPosition quarter = pin_position(90.0, mechanism(2.4, 0.6), sweep, err);
-  EXPECT_NEAR(quarter.gudgeon_x, 2.32379000772, 1e-11);
-  EXPECT_NEAR(quarter.gudgeon_z, 0.676209992276, 1e-12);
+  EXPECT_EQ(sweep.sin_angle, 1.0);
+  EXPECT_EQ(sweep.cos_angle, cos_of_ninety);
+  EXPECT_EQ(quarter.gudgeon_x, 0x1.2971f372f95b1p+1);  // 2.323790007724448
+  EXPECT_EQ(quarter.gudgeon_z, 0x1.5a3832341a93bp-1);  // 0.6762099922755519
 
   const PinPosition half = pin_position(180.0, mechanism(2.4, 0.6), sweep, err);
   // 180 * F is 3.1415926535898, not pi, so the sine is tiny but not zero.
-  EXPECT_NEAR(sweep.sin_angle, -6.98e-15, 0.01e-15);
-  EXPECT_NEAR(half.gudgeon_x, 1.8, 4e-16);
-  EXPECT_NEAR(half.gudgeon_z, 1.2, 4e-16);
+  EXPECT_EQ(sweep.sin_angle, -0x1.f72cece675d2p-48);
+  EXPECT_EQ(sweep.cos_angle, -1.0);
+  EXPECT_EQ(half.gudgeon_x, 0x1.cccccccccccccp+0);  // 1.8 less an ulp
+  EXPECT_EQ(half.gudgeon_z, 0x1.3333333333334p+0);  // 1.2 and an ulp
   EXPECT_EQ(err.str(), "");
 }
 
@@ -58,8 +66,9 @@ TEST(PinPosition, RodEqualToRadiusAtNinetyDegreesHasAZeroRootAndNoMessage) {
   std::ostringstream err;
   const PinPosition p = pin_position(90.0, mechanism(1.0, 1.0), sweep, err);
   EXPECT_EQ(sweep.sin_angle, 1.0);
-  // The root is exactly zero, so X is r times the (tiny, non-zero) cosine.
-  EXPECT_EQ(p.gudgeon_x, sweep.cos_angle);
+  // L^2 - r^2 is exactly 0: X is the cosine alone, Z is 2 less that.
+  EXPECT_EQ(p.gudgeon_x, cos_of_ninety);
+  EXPECT_EQ(p.gudgeon_z, 0x1.0000000000008p+1);
   EXPECT_EQ(err.str(), "");
 }
 
@@ -68,29 +77,25 @@ TEST(PinPosition, NegativeRadicandWritesOneDomainLineAndUsesAZeroRoot) {
   std::ostringstream err;
   const PinPosition p = pin_position(90.0, mechanism(0.5, 1.0), sweep, err);
   EXPECT_EQ(err.str(), "sqrt: DOMAIN error\r\n");
-  EXPECT_NEAR(p.gudgeon_x, std::cos(90.0 * degrees_to_radians), 1e-300);
-  EXPECT_NEAR(p.gudgeon_z, 1.5 - p.gudgeon_x, 1e-15);
+  EXPECT_EQ(p.gudgeon_x, cos_of_ninety);
+  EXPECT_EQ(p.gudgeon_z, 0x1.800000000001p+0);  // 1.5 less the cosine
 }
 
 TEST(PinPosition, ShortRodWritesTheDomainLineAtEveryAffectedStepOfEverySweep) {
-  // L = 0.5, r = 1: the radicand is negative where |sin a| > 0.5, that is 30 < a < 150.
+  // L = 0.5, r = 1: no real position where |sin a| > 0.5, from 35 to 145 degrees; and at 30,
+  // since 30 * F is above pi/6, but not at 150, which is below 5 pi/6: 24 steps of 37.
   const Parameters p = mechanism(0.5, 1.0, 5.0);
   SweepState sweep;
   std::ostringstream err;
   int steps = 0;
   run_sweep(p, sweep, err, [&](double, const PinPosition&) { ++steps; });
-  const std::string once = err.str();
-  run_sweep(p, sweep, err, [](double, const PinPosition&) {});
-  std::string repeated;
-  std::size_t lines = once.size() / std::string("sqrt: DOMAIN error\r\n").size();
-  for (std::size_t i = 0; i < lines; ++i)
-    repeated += "sqrt: DOMAIN error\r\n";
+  std::string lines;
+  for (int i = 0; i < 24; ++i)
+    lines += "sqrt: DOMAIN error\r\n";
   EXPECT_EQ(steps, 37);
-  EXPECT_EQ(once, repeated);
-  // 35, 40, ... 145 degrees for certain; 30 and 150 sit on the boundary.
-  EXPECT_GE(lines, 23u);
-  EXPECT_LE(lines, 25u);
-  EXPECT_EQ(err.str(), once + once);
+  EXPECT_EQ(err.str(), lines);
+  run_sweep(p, sweep, err, [](double, const PinPosition&) {});
+  EXPECT_EQ(err.str(), lines + lines);
 }
 
 struct SweepCase {

@@ -52,6 +52,8 @@ bool updating() {
 }
 
 TEST(ReportGolden, EveryParameterSetPrintsTheReferenceBytes) {
+  ASSERT_STREQ(extended_arithmetic(), GUDGEON_EXPECTED_EXTENDED)
+      << "this binary is not on the arithmetic it is meant to prove";
   const std::vector<ReportCase> cases = report_cases();
   ASSERT_GE(cases.size(), 10u) << "tests/fixtures/reports/cases.txt unreadable";
   const bool update = updating() && std::strcmp(extended_arithmetic(), "x87 hardware") == 0;

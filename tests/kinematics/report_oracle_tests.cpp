@@ -1,48 +1,106 @@
-// Every number of the report against an evaluation written independently of the program:
-// once with the same extended intermediates (the printed text must match exactly) and once
-// in 200-bit MPFR arithmetic (the values must agree to a few units in the last place).
+// Every number of the report against evaluations written independently of the program, in
+// MPFR: once modelling each rounding the program is meant to make (the printed text and the
+// DOMAIN lines must match exactly, the positions bit for bit), and once in 200-bit
+// arithmetic (the values must agree to a few units in the last place).
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <sstream>
 #include <string>
 
 #include "kinematics/pin_position.h"
 #include "kinematics/report.h"
-#include "tests/support/temp_dir.h"
 
 namespace gudgeon {
 namespace {
 
-constexpr bool have_x87_extended = LDBL_MANT_DIG == 64;
+// An MPFR number of a fixed precision, for one intermediate of the model below.
+class Number {
+ public:
+  explicit Number(mpfr_prec_t bits) { mpfr_init2(value_, bits); }
+  ~Number() { mpfr_clear(value_); }
+  Number(const Number&) = delete;
+  Number& operator=(const Number&) = delete;
+  mpfr_ptr get() { return value_; }
+  // The one rounding to double, to nearest even.
+  double to_double() const { return mpfr_get_d(value_, MPFR_RNDN); }
 
-struct Reference {
-  double x;
-  double z;
+ private:
+  mpfr_t value_;
 };
 
-// Each operation spelled out; the casts are the only roundings to double.
-Reference extended_reference(double rod, double radius, double angle_deg) {
+// The x87 format's precision; the model's values stay far inside its exponent range.
+constexpr mpfr_prec_t extended_bits = 64;
+constexpr mpfr_prec_t double_bits = 53;
+
+struct Modelled {
+  double x;
+  double z;
+  double sine;
+  double cosine;
+  bool negative_radicand;
+};
+
+// The pin position as the program is meant to round it, written from the formulas rather
+// than from the program's steps: every extended intermediate is an MPFR number of 64 bits
+// rounded to nearest once per operation, every stored value one rounding of it to double,
+// and the sine, cosine and root correctly rounded doubles.
+Modelled modelled_position(double rod, double radius, double angle_deg) {
   const double factor = 3.1415926535898 / 180.0;
-  const long double scaled = static_cast<long double>(angle_deg) * static_cast<long double>(factor);
-  const double argument = static_cast<double>(scaled);
-  const double sine = std::sin(argument);
-  const double cosine = std::cos(argument);
-  long double subtrahend = static_cast<long double>(radius) * static_cast<long double>(radius);
-  subtrahend = subtrahend * static_cast<long double>(sine);
-  subtrahend = subtrahend * static_cast<long double>(sine);
-  const long double rod_squared = static_cast<long double>(rod) * static_cast<long double>(rod);
-  const double radicand = static_cast<double>(rod_squared - subtrahend);
-  const double root = radicand < 0.0 ? 0.0 : std::sqrt(radicand);
-  const long double sum =
-      static_cast<long double>(radius) * static_cast<long double>(cosine) + root;
-  const double x = static_cast<double>(sum);
-  const long double top = static_cast<long double>(radius) + static_cast<long double>(rod);
-  return {x, static_cast<double>(top - static_cast<long double>(x))};
+  Number scaled(extended_bits);
+  mpfr_set_d(scaled.get(), angle_deg, MPFR_RNDN);
+  mpfr_mul_d(scaled.get(), scaled.get(), factor, MPFR_RNDN);
+  Number argument(double_bits);
+  mpfr_set(argument.get(), scaled.get(), MPFR_RNDN);
+  Number sine(double_bits);
+  Number cosine(double_bits);
+  mpfr_sin_cos(sine.get(), cosine.get(), argument.get(), MPFR_RNDN);
+  const double s = sine.to_double();
+
+  // L^2 - ((r^2 sin) sin), each product and the difference rounded to 64 bits.
+  Number reach(extended_bits);
+  mpfr_set_d(reach.get(), radius, MPFR_RNDN);
+  mpfr_mul_d(reach.get(), reach.get(), radius, MPFR_RNDN);
+  mpfr_mul_d(reach.get(), reach.get(), s, MPFR_RNDN);
+  mpfr_mul_d(reach.get(), reach.get(), s, MPFR_RNDN);
+  Number rod_squared(extended_bits);
+  mpfr_set_d(rod_squared.get(), rod, MPFR_RNDN);
+  mpfr_mul_d(rod_squared.get(), rod_squared.get(), rod, MPFR_RNDN);
+  mpfr_sub(reach.get(), rod_squared.get(), reach.get(), MPFR_RNDN);
+  const double radicand = reach.to_double();
+  // Where there is no real position the root counts as 0.
+  Number root(double_bits);
+  mpfr_set_zero(root.get(), 1);
+  if (!(radicand < 0.0)) {
+    mpfr_set_d(root.get(), radicand, MPFR_RNDN);
+    mpfr_sqrt(root.get(), root.get(), MPFR_RNDN);
+  }
+
+  Number sum(extended_bits);
+  mpfr_set_d(sum.get(), radius, MPFR_RNDN);
+  mpfr_mul(sum.get(), sum.get(), cosine.get(), MPFR_RNDN);
+  mpfr_add(sum.get(), sum.get(), root.get(), MPFR_RNDN);
+  const double x = sum.to_double();
+  Number top(extended_bits);
+  mpfr_set_d(top.get(), radius, MPFR_RNDN);
+  mpfr_add_d(top.get(), top.get(), rod, MPFR_RNDN);
+  mpfr_sub_d(top.get(), top.get(), x, MPFR_RNDN);
+  return {x, top.to_double(), s, cosine.to_double(), radicand < 0.0};
+}
+
+// The next angle: the sum rounded to 64 bits, then stored.
+double modelled_next_angle(double angle_deg, double step) {
+  Number sum(extended_bits);
+  mpfr_set_d(sum.get(), angle_deg, MPFR_RNDN);
+  mpfr_add_d(sum.get(), sum.get(), step, MPFR_RNDN);
+  return sum.to_double();
 }
 
 struct HighPrecision {
@@ -96,39 +154,57 @@ constexpr Mechanism mechanisms[] = {{2.4, 0.6},  {1e-6, 1e-6}, {1e5, 1e-6},  {1e
 
 constexpr double steps[] = {0.3, 5.0, 7.0, 13.7, 200.0};
 
+std::uint64_t bits(double value) {
+  return std::bit_cast<std::uint64_t>(value);
+}
+
 class ReportOracle : public testing::Test {
  protected:
-  std::string report_for(double rod, double radius, double step) {
+  // The report's rows against the model's, as text; and each position bit for bit wherever
+  // the C library's sine and cosine are the correctly rounded ones the model takes.
+  void check(double rod, double radius, double step) {
     SweepState sweep;
     std::ostringstream err;
     StringSink report;
-    EXPECT_TRUE(format_report(report, Parameters{rod, radius, step}, sweep, err));
-    return report.text;
-  }
-  std::string expected_rows(double rod, double radius, double step) {
-    std::string rows;
-    for (double a = 0.0; a <= 180.0;
-         a = static_cast<double>(static_cast<long double>(a) + static_cast<long double>(step))) {
-      const Reference r = extended_reference(rod, radius, a);
-      rows += row_text(a, r.x, r.z);
-    }
-    return rows;
-  }
-  void check(double rod, double radius, double step) {
-    const std::string report = report_for(rod, radius, step);
+    ASSERT_TRUE(format_report(report, Parameters{rod, radius, step}, sweep, err));
     const std::string head = "        A        X        Z\r\n\r\n";
-    const std::size_t table = report.find(head);
+    const std::size_t table = report.text.find(head);
     ASSERT_NE(table, std::string::npos);
-    const std::string rows = report.substr(table + head.size());
-    ASSERT_EQ(rows, expected_rows(rod, radius, step))
+    std::string rows;
+    std::string domain_lines;
+    const Parameters parameters{rod, radius, step};
+    for (double a = 0.0; a <= 180.0; a = modelled_next_angle(a, step)) {
+      const Modelled m = modelled_position(rod, radius, a);
+      rows += row_text(a, m.x, m.z);
+      domain_lines += m.negative_radicand ? "sqrt: DOMAIN error\r\n" : "";
+      SweepState alone;
+      std::ostringstream alone_err;
+      const PinPosition got = pin_position(a, parameters, alone, alone_err);
+      if (bits(alone.sin_angle) != bits(m.sine) || bits(alone.cos_angle) != bits(m.cosine)) {
+        ++library_rounding_differs_;
+        continue;
+      }
+      ASSERT_EQ(bits(got.gudgeon_x), bits(m.x))
+          << std::hexfloat << "X at L=" << rod << " r=" << radius << " a=" << a;
+      ASSERT_EQ(bits(got.gudgeon_z), bits(m.z))
+          << std::hexfloat << "Z at L=" << rod << " r=" << radius << " a=" << a;
+      ++positions_;
+    }
+    ASSERT_EQ(report.text.substr(table + head.size()), rows)
         << "L=" << rod << " r=" << radius << " step=" << step;
+    EXPECT_EQ(err.str(), domain_lines) << "L=" << rod << " r=" << radius << " step=" << step;
   }
-  testing_support::TempDir dir_;
+  void TearDown() override {
+    std::cout << positions_ << " positions bit for bit; " << library_rounding_differs_
+              << " where the C library's sine or cosine is not the correctly rounded one\n";
+    // Nearly every position must have been compared bit for bit.
+    EXPECT_GT(positions_, 50 * library_rounding_differs_);
+  }
+  long positions_ = 0;
+  long library_rounding_differs_ = 0;
 };
 
-TEST_F(ReportOracle, EveryRowMatchesTheIndependentExtendedEvaluation) {
-  if (!have_x87_extended)
-    GTEST_SKIP() << "needs x87 extended long double";
+TEST_F(ReportOracle, EveryRowMatchesTheModel) {
   for (const Mechanism& m : mechanisms) {
     for (const double step : steps) {
       check(m.rod, m.radius, step);
@@ -137,8 +213,6 @@ TEST_F(ReportOracle, EveryRowMatchesTheIndependentExtendedEvaluation) {
 }
 
 TEST_F(ReportOracle, FineStepsMatchToo) {
-  if (!have_x87_extended)
-    GTEST_SKIP() << "needs x87 extended long double";
   check(2.4, 0.6, 0.001);
   check(0.5, 1.0, 0.001);
 }

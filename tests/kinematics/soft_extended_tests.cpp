@@ -12,73 +12,21 @@
 #include <random>
 
 #include "kinematics/extended/wide.h"
+#include "tests/kinematics/extended_table.h"
 
 namespace gudgeon {
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
+using testing_support::arithmetic_cases;
+using testing_support::ArithmeticCase;
+using testing_support::ext;
+using testing_support::Op;
 
-SoftExtended ext(std::uint16_t sign_exponent, std::uint64_t significand) {
-  return SoftExtended::from_bits(sign_exponent, significand);
-}
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 std::uint64_t bits(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
-
-enum class Op { add, subtract, multiply };
-
-struct ArithmeticCase {
-  const char* name;
-  SoftExtended a;
-  Op op;
-  SoftExtended b;
-  std::uint16_t sign_exponent;  // the x87's result
-  std::uint64_t significand;
-  double as_double;  // and that result stored as a double
-};
-
-const ArithmeticCase arithmetic_cases[] = {
-    // A tie at the 64th bit goes to even; quad would keep 2^-64, double would lose 2^-31.
-    {"square tie", 1.0 + 0x1p-32, Op::multiply, 1.0 + 0x1p-32, 0x3fff, 0x8000000100000000u,
-     0x1.00000002p+0},
-    {"sum tie to even below", 1.0, Op::add, 0x1p-64, 0x3fff, 0x8000000000000000u, 1.0},
-    {"sum tie to even above", 1.0, Op::add, 0x3p-64, 0x3fff, 0x8000000000000002u, 1.0},
-    {"difference tie below one", 1.0, Op::subtract, 0x1p-65, 0x3fff, 0x8000000000000000u, 1.0},
-    // r + L of the defaults: below 3 in extended, so X = 3.0 leaves Z negative.
-    {"rod plus radius", 0.6, Op::add, 2.4, 0x4000, 0xbffffffffffffe00u, 3.0},
-    // The wider exponent range: no overflow or underflow where double would have one.
-    {"huge product", 1e200, Op::multiply, 1e200, 0x452f, 0xda763fc8cb9ff62du, inf},
-    {"huge product scaled back", ext(0x452f, 0xda763fc8cb9ff62du), Op::multiply, 1e-200, 0x4297,
-     0xa738c6bebb12cdbcu, 0x1.4e718d7d7625ap+664},
-    {"tiny product", 1e-200, Op::multiply, 1e-200, 0x3ace, 0x95fe7e07c91ef977u, 0.0},
-    {"tiny product scaled back", ext(0x3ace, 0x95fe7e07c91ef977u), Op::multiply, 1e200, 0x3d66,
-     0xc3f490aa77bd5d57u, 0x1.87e92154ef7acp-665},
-    // Extended's own edges.
-    {"overflow", ext(0x7ffe, ~std::uint64_t{0}), Op::multiply, 2.0, 0x7fff, 0x8000000000000000u,
-     inf},
-    {"overflow by a half ulp", ext(0x7ffe, ~std::uint64_t{0}), Op::add,
-     ext(0x7ffe - 64, 0x8000000000000000u), 0x7fff, 0x8000000000000000u, inf},
-    {"subnormal halved to zero", ext(0, 1), Op::multiply, 0.5, 0, 0, 0.0},
-    {"subnormal halved to even", ext(0, 3), Op::multiply, 0.5, 0, 2, 0.0},
-    {"subnormal rounds up to normal", ext(1, 0x8000000000000000u), Op::multiply,
-     ext(0x3ffe, ~std::uint64_t{0}), 1, 0x8000000000000000u, 0.0},
-    // Zeros, infinities and NaNs.
-    {"negative zeros", -0.0, Op::add, -0.0, 0x8000, 0, -0.0},
-    {"mixed zeros", 0.0, Op::add, -0.0, 0, 0, 0.0},
-    {"cancellation", 0.6, Op::subtract, 0.6, 0, 0, 0.0},
-    {"inf minus inf", inf, Op::subtract, inf, 0xffff, 0xc000000000000000u, -NAN},
-    {"zero times inf", 0.0, Op::multiply, inf, 0xffff, 0xc000000000000000u, -NAN},
-    {"inf times negative", inf, Op::multiply, -2.0, 0xffff, 0x8000000000000000u, -inf},
-    {"NaNs of one payload: the positive", ext(0xffff, 0xc000000000000123u), Op::add,
-     ext(0x7fff, 0xc000000000000123u), 0x7fff, 0xc000000000000123u, NAN},
-    {"NaNs: the larger payload", ext(0x7fff, 0xc000000000000001u), Op::multiply,
-     ext(0xffff, 0xc000000000000002u), 0xffff, 0xc000000000000002u, -NAN},
-    {"signalling NaN comes out quiet", ext(0xffff, 0x8000000000000123u), Op::add, 1.0, 0xffff,
-     0xc000000000000123u, -NAN},
-    {"NaN minus keeps its sign", 1.0, Op::subtract, ext(0x7fff, 0xc000000000000005u), 0x7fff,
-     0xc000000000000005u, NAN},
-};
 
 class SoftExtendedArithmetic : public testing::TestWithParam<ArithmeticCase> {};
 
@@ -174,6 +122,11 @@ TEST(Wide, ShiftRightKeepsEveryLostBitAsSticky) {
   const Wide one_high{1, 0};
   EXPECT_EQ(shift_right_sticky(one_high, 64), (Wide{0, 1}));
   EXPECT_EQ(shift_right_sticky(one_high, 65), (Wide{0, 1}));  // 1/2 lost: sticky
+  // By 64 or more, what is lost is the whole low word and the bottom of the high one.
+  EXPECT_EQ(shift_right_sticky(Wide{2, 1}, 64), (Wide{0, 3}));
+  EXPECT_EQ(shift_right_sticky(Wide{6, 1}, 65), (Wide{0, 3}));
+  EXPECT_EQ(shift_right_sticky(Wide{5, 0}, 65), (Wide{0, 3}));
+  EXPECT_EQ(shift_right_sticky(Wide{4, 0}, 65), (Wide{0, 2}));
   EXPECT_EQ(shift_right_sticky(Wide{0, 4}, 2), (Wide{0, 1}));
   EXPECT_EQ(shift_right_sticky(Wide{0, 5}, 2), (Wide{0, 1}));
   EXPECT_EQ(shift_right_sticky(Wide{0, 6}, 1), (Wide{0, 3}));
