@@ -1,10 +1,11 @@
 // The command line over any arguments (the bytes split at NUL, after the program's name):
 // besides memory and undefined-behaviour faults, parsing twice gives the same answer, an
 // error and its message come together, what is accepted holds together (finite values, a
-// step that ends the sweep, the speed only with a CSV, no two outputs of one name), --help
-// or --version put first decide whatever follows, and a help or version answer stands
-// whatever is appended. No option list is written here, so options added later are covered.
-// Each argument is also tried as a number: one accepted reads back from its shortest form.
+// step that ends the sweep, the speed only with a CSV; whether two names are one file is asked of
+// the file system later, not here), --help or --version put first decide whatever follows, and a
+// help or version answer stands whatever is appended. No option list is written here, so options
+// added later are covered. Each argument is also tried as a number: one accepted reads back from
+// its shortest form.
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -91,9 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a step given ends the sweep in at most 10,000,000 steps");
     require(!o.rpm || (*o.rpm > 0.0 && !o.csv_name.empty()), "a positive speed, with a CSV");
     require(!o.report_name.empty(), "a report name");
-    require(o.report_name != o.csv_name && o.report_name != o.png_name &&
-                (o.csv_name.empty() || o.csv_name != o.png_name),
-            "no two outputs of one name");
   }
 
   for (const char* first : {"--help", "--version"}) {
