@@ -3,14 +3,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
-#include "driver/file_sink.h"
 #include "driver/program_state.h"
 #include "driver/report_progress.h"
+#include "kinematics/chunked_sweep.h"
 #include "kinematics/pin_position.h"
-#include "kinematics/report.h"
 #include "platform/file/atomic_file.h"
 
 namespace gudgeon {
@@ -20,49 +21,70 @@ constexpr char bell = '\a';
 
 }  // namespace
 
-ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name,
-                          ReportProgressLine progress_line) {
-  int open_error = 0;
-  const std::unique_ptr<AtomicFile> file = AtomicFile::open(name, open_error);
-  if (!file) {
-    out << "FAILED TO OPEN OUTPUT FILE: " << name << '\n' << bell << std::flush;
-    say_file_problem(err, name, {}, open_error);
-    return ReportStatus::open_failed;
-  }
-  if (file->mode() == WriteMode::in_place) {
-    say_file_problem(err, name,
+ReportFileRun::ReportFileRun(const std::string& name, ReportProgress progress)
+    : name_(name), file_(AtomicFile::open(name, open_error_)) {
+  if (!file_)
+    return;
+  state.report_file = file_.get();
+  sink_ = std::make_unique<AtomicFileSink>(*file_);
+  rows_ = std::make_unique<ReportRows>(*sink_, state.parameters, std::move(progress));
+}
+
+ReportFileRun::~ReportFileRun() {
+  state.report_file = nullptr;
+}
+
+void ReportFileRun::say_opening(std::ostream& out, std::ostream& err) const {
+  if (!file_) {
+    out << "FAILED TO OPEN OUTPUT FILE: " << name_ << '\n' << bell << std::flush;
+    say_file_problem(err, name_, {}, open_error_);
+  } else if (file_->mode() == WriteMode::in_place) {
+    say_file_problem(err, name_,
                      "the folder is not writable, so the file is written in place (not atomically)",
                      0);
   }
-  state.report_file = file.get();
-  AtomicFileSink sink(*file);
-  const auto write_and_commit = [&](std::ostream& rows_err, const ReportProgress& progress) {
-    return format_report(sink, state.parameters, state.sweep, rows_err, progress) && file->commit();
-  };
-  bool committed = false;
+}
+
+ReportStatus ReportFileRun::finish(std::ostream& out, std::ostream& err) {
+  state.report_file = nullptr;
+  if (!file_)
+    return ReportStatus::open_failed;
+  if (rows_->ok() && file_->commit())
+    return ReportStatus::written;
+  const int write_error = file_->error_number();
+  file_->discard();
+  out << "FAILED TO WRITE OUTPUT FILE: " << name_ << '\n' << bell << std::flush;
+  say_file_problem(err, name_, {}, write_error != 0 ? write_error : EIO);
+  return ReportStatus::write_failed;
+}
+
+ReportStatus write_report(std::ostream& out, std::ostream& err, const std::string& name,
+                          ReportProgressLine progress_line, const SweepThreads& threads) {
+  std::optional<ProgressLine> line;
   if (progress_line == ReportProgressLine::on_error_stream) {
     // The share needs no exact count: the step's rough number of rows is enough.
     const auto rows =
         static_cast<std::int64_t>((sweep_end_deg - sweep_start_deg) / state.parameters.angle_step) +
         1;
-    ProgressLine line(err, "gudgeon: writing " + name, rows);
-    ErasingBuffer erasing(*err.rdbuf(), line);
-    std::ostream err_around_line(&erasing);
-    committed = write_and_commit(err_around_line,
-                                 [&line](std::int64_t written) { line.rows_written(written); });
-    line.erase();
-  } else {
-    committed = write_and_commit(err, {});
+    line.emplace(err, "gudgeon: writing " + name, rows);
   }
-  state.report_file = nullptr;
-  if (!committed) {
-    const int write_error = file->error_number();
-    file->discard();
-    out << "FAILED TO WRITE OUTPUT FILE: " << name << '\n' << bell << std::flush;
-    say_file_problem(err, name, {}, write_error != 0 ? write_error : EIO);
-    return ReportStatus::write_failed;
+  ReportFileRun report(name, [&line](std::int64_t written) {
+    if (line)
+      line->rows_written(written);
+  });
+  report.say_opening(out, err);
+  if (SweepConsumer* rows = report.rows()) {
+    SweepConsumer* const consumers[] = {rows};
+    if (line) {
+      ErasingBuffer erasing(*err.rdbuf(), *line);
+      std::ostream err_around_line(&erasing);
+      run_chunked_sweep(state.parameters, state.sweep, threads, consumers, &err_around_line);
+      line->erase();
+    } else {
+      run_chunked_sweep(state.parameters, state.sweep, threads, consumers, &err);
+    }
   }
-  return ReportStatus::written;
+  return report.finish(out, err);
 }
 
 }  // namespace gudgeon

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <ostream>
+#include <string>
 
 #include "kinematics/extended/soft_extended.h"
 #include "kinematics/pin_position_steps.h"
@@ -28,7 +29,29 @@ PinPosition pin_position(double crank_angle, const Parameters& parameters, Sweep
                          std::ostream& err) {
   return pin_position_steps<extended>(crank_angle, parameters.rod_length, parameters.crank_radius,
                                       sweep.sin_angle, sweep.cos_angle,
-                                      [&err] { err << "sqrt: DOMAIN error\r\n"; });
+                                      [&err] { err << domain_error_line; });
+}
+
+PinPosition pin_position(double crank_angle, const Parameters& parameters, SweepState& sweep,
+                         std::int64_t& domain_errors) {
+  return pin_position_steps<extended>(crank_angle, parameters.rod_length, parameters.crank_radius,
+                                      sweep.sin_angle, sweep.cos_angle,
+                                      [&domain_errors] { ++domain_errors; });
+}
+
+void write_domain_errors(std::ostream& err, std::int64_t count) {
+  // In blocks: a long sweep with a short rod has millions of these lines.
+  constexpr std::int64_t lines_per_block = 1024;
+  std::string block;
+  for (std::int64_t left = count; left > 0; left -= lines_per_block) {
+    const std::int64_t lines = left < lines_per_block ? left : lines_per_block;
+    if (block.size() != static_cast<std::size_t>(lines) * domain_error_line.size()) {
+      block.clear();
+      for (std::int64_t i = 0; i < lines; ++i)
+        block.append(domain_error_line);
+    }
+    err << block;
+  }
 }
 
 double pin_radicand(const Parameters& parameters, double sin_angle) {

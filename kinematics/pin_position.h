@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <string_view>
 
 #include "driver/program_state.h"
 
@@ -27,6 +28,15 @@ struct PinPosition {
 // error: the root counts as 0.0 and one "sqrt: DOMAIN error" line goes to `err`.
 PinPosition pin_position(double crank_angle, const Parameters& parameters, SweepState& sweep,
                          std::ostream& err);
+// The same, counting a negative radicand in `domain_errors` instead of printing its line:
+// for sweeps that say their DOMAIN lines later, or more than once.
+PinPosition pin_position(double crank_angle, const Parameters& parameters, SweepState& sweep,
+                         std::int64_t& domain_errors);
+
+// The line pin_position prints for a negative radicand.
+inline constexpr std::string_view domain_error_line = "sqrt: DOMAIN error\r\n";
+// `count` of those lines, as that many pin_position calls would have printed them.
+void write_domain_errors(std::ostream& err, std::int64_t count);
 
 // crank_angle + angle_step, formed in extended and rounded to double.
 double advance_crank_angle(double crank_angle, double angle_step);
