@@ -99,10 +99,11 @@ void csv_row(std::string& out, const Parameters& p, double omega, double a, cons
 
 int main(int argc, char** argv) {
   const bool csv = argc == 6 && std::strcmp(argv[1], "csv") == 0;
-  if (!csv && (argc != 5 || (std::strcmp(argv[1], "printf") != 0 &&
-                             std::strcmp(argv[1], "to_chars") != 0))) {
-    std::fprintf(stderr, "usage: report_floor printf|to_chars ROD RADIUS STEP\n"
-                         "       report_floor csv ROD RADIUS STEP RPM\n");
+  if (!csv && (argc != 5 ||
+               (std::strcmp(argv[1], "printf") != 0 && std::strcmp(argv[1], "to_chars") != 0))) {
+    std::fprintf(stderr,
+                 "usage: report_floor printf|to_chars ROD RADIUS STEP\n"
+                 "       report_floor csv ROD RADIUS STEP RPM\n");
     return 2;
   }
   const bool use_printf = std::strcmp(argv[1], "printf") == 0;

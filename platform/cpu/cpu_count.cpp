@@ -114,15 +114,16 @@ std::optional<unsigned> cgroup_cpu_limit(const CgroupFiles& files) {
     const std::string controllers = line.substr(first + 1, second - first - 1);
     const std::string_view path = std::string_view(line).substr(second + 1);
     if (line.substr(0, first) == "0" && controllers.empty()) {
-      limit = smaller(limit, hierarchy_limit({files.mount_root, files.mount_root / "unified"}, path));
+      limit =
+          smaller(limit, hierarchy_limit({files.mount_root, files.mount_root / "unified"}, path));
       continue;
     }
     std::istringstream names(controllers);
     for (std::string name; std::getline(names, name, ',');) {
       if (name == "cpu") {
-        limit = smaller(limit, hierarchy_limit({files.mount_root / controllers,
-                                                files.mount_root / "cpu"},
-                                               path));
+        limit = smaller(
+            limit,
+            hierarchy_limit({files.mount_root / controllers, files.mount_root / "cpu"}, path));
         break;
       }
     }
