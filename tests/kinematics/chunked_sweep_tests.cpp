@@ -68,8 +68,11 @@ class Recorder final : public SweepConsumerOf<SeenChunk> {
 
  protected:
   SeenChunk make_result(const SweepChunkRows& chunk) const override {
-    return {chunk.first_row, {chunk.before.begin(), chunk.before.end()},
-            {chunk.rows.begin(), chunk.rows.end()}, 0, 0};
+    return {chunk.first_row,
+            {chunk.before.begin(), chunk.before.end()},
+            {chunk.rows.begin(), chunk.rows.end()},
+            0,
+            0};
   }
   void use_result(SeenChunk& chunk, std::int64_t rows) override {
     chunk.rows_told = rows;
@@ -88,9 +91,7 @@ class FirstRows final : public SweepConsumerOf<std::int64_t> {
   std::vector<std::int64_t> seen;
 
  protected:
-  std::int64_t make_result(const SweepChunkRows& chunk) const override {
-    return -chunk.first_row;
-  }
+  std::int64_t make_result(const SweepChunkRows& chunk) const override { return -chunk.first_row; }
   void use_result(std::int64_t& first_row, std::int64_t) override { seen.push_back(-first_row); }
 };
 
@@ -105,20 +106,17 @@ void expect_sequential_sweep(const Parameters& parameters, const SweepThreads& t
   FirstRows first_rows;
   SweepConsumer* const consumers[] = {&recorder, &first_rows};
   SweepState sweep;
-  const std::int64_t domain_errors =
-      run_chunked_sweep(parameters, sweep, threads, consumers, &err);
+  const std::int64_t domain_errors = run_chunked_sweep(parameters, sweep, threads, consumers, &err);
 
   const auto total = static_cast<std::int64_t>(expected.rows.size());
-  ASSERT_EQ(static_cast<std::int64_t>(recorder.seen.size()),
-            (total + chunk_rows - 1) / chunk_rows);
+  ASSERT_EQ(static_cast<std::int64_t>(recorder.seen.size()), (total + chunk_rows - 1) / chunk_rows);
   std::int64_t next_row = 0;
   std::vector<std::int64_t> first_rows_expected;
   for (const SeenChunk& chunk : recorder.seen) {
     SCOPED_TRACE("chunk from row " + std::to_string(chunk.first_row));
     ASSERT_EQ(chunk.first_row, next_row) << "chunks out of order";
     first_rows_expected.push_back(next_row);
-    ASSERT_EQ(static_cast<std::int64_t>(chunk.rows.size()),
-              std::min(chunk_rows, total - next_row));
+    ASSERT_EQ(static_cast<std::int64_t>(chunk.rows.size()), std::min(chunk_rows, total - next_row));
     EXPECT_EQ(chunk.rows_told, static_cast<std::int64_t>(chunk.rows.size()));
     for (std::size_t i = 0; i < chunk.rows.size(); ++i) {
       const auto row = static_cast<std::size_t>(next_row) + i;
@@ -152,13 +150,13 @@ TEST_P(ChunkedSweep, ConsumersSeeTheSequentialSweep) {
   expect_sequential_sweep(short_rod(chunk_rows), SweepThreads{threads, chunk_rows}, chunk_rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ThreadsAndChunks, ChunkedSweep,
-    testing::Combine(testing::Values(1u, 2u, 3u, 8u), testing::Values(1, 2, 3, 4096)),
-    [](const testing::TestParamInfo<ChunkedSweep::ParamType>& info) {
-      return "threads" + std::to_string(std::get<0>(info.param)) + "_chunk" +
-             std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(ThreadsAndChunks, ChunkedSweep,
+                         testing::Combine(testing::Values(1u, 2u, 3u, 8u),
+                                          testing::Values(1, 2, 3, 4096)),
+                         [](const testing::TestParamInfo<ChunkedSweep::ParamType>& info) {
+                           return "threads" + std::to_string(std::get<0>(info.param)) + "_chunk" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(ChunkedSweepShape, OneRowAndShortSweepsEndAsTheSequentialSweep) {
   // A step past 180 gives one row; 37 rows in chunks of 36 leave a chunk of one.
