@@ -80,4 +80,25 @@ std::optional<std::int64_t> sweep_step_count(double angle_step, std::int64_t lim
   return count;
 }
 
+bool sweep_step_accepted(double angle_step, std::int64_t limit) {
+  if (!(angle_step > 0.0))
+    return false;
+  if (angle_step > sweep_end_deg)
+    return limit >= 1;  // 0, then past the end
+  // An addition below the end rounds a sum under 360 to extended and then to double: off
+  // by less than 360 * 2^-52, taken twice over. The k-th angle is then within
+  // k * (step -+ error) of 0, so the count lies between 180 / (step + error) and
+  // 180 / (step - error) + 1; the factors cover the rounding of these bounds themselves.
+  constexpr double error = 2 * 360.0 * 0x1p-52;
+  if (angle_step > 2 * error) {
+    const double most = sweep_end_deg / (angle_step - error) * (1 + 1e-9) + 1;
+    if (most <= static_cast<double>(limit))
+      return true;
+    const double fewest = sweep_end_deg / (angle_step + error) * (1 - 1e-9);
+    if (fewest >= static_cast<double>(limit))
+      return false;
+  }
+  return sweep_step_count(angle_step, limit).has_value();
+}
+
 }  // namespace gudgeon

@@ -55,6 +55,10 @@ void run_sweep(const Parameters& parameters, SweepState& sweep, std::ostream& er
 // addition; nullopt when it would make more than `limit` (or never end).
 std::optional<std::int64_t> sweep_step_count(double angle_step, std::int64_t limit);
 
+// Whether sweep_step_count would give a count, without running the additions where their
+// rounding cannot change the answer: the sweep itself is then the one run of them.
+[[nodiscard]] bool sweep_step_accepted(double angle_step, std::int64_t limit);
+
 // L^2 - r^2 sin^2 exactly as pin_position forms it: negative where there is no real position.
 double pin_radicand(const Parameters& parameters, double sin_angle);
 

@@ -24,8 +24,8 @@ TEST(CpuQuota, TheQuotaFilesReadAsCpusRoundedUp) {
     std::optional<unsigned> cpus;
   };
   const Case cases[] = {
-      {"max 100000\n", std::nullopt}, {"150000 100000\n", 2u}, {"100000 100000", 1u},
-      {"20000 100000\n", 1u},         {"800000 100000\n", 8u}, {"", std::nullopt},
+      {"max 100000\n", std::nullopt}, {"150000 100000\n", 2u},     {"100000 100000", 1u},
+      {"20000 100000\n", 1u},         {"800000 100000\n", 8u},     {"", std::nullopt},
       {"max\n", std::nullopt},        {"1x 100000", std::nullopt},
   };
   for (const Case& c : cases)
