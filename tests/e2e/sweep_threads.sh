@@ -8,6 +8,8 @@ source "$(dirname "$0")/lib.sh"
 gudgeon=$(realpath "$1")
 require_tools strace taskset
 cd "$scratch" || exit 1
+# The leak checker cannot run under ptrace; leaks are the unit tests' business.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 cpus=$(nproc)
 args=(--batch --step 0.001 --rod 0.5 --radius 1 --csv sweep.csv --rpm 3000)
 
