@@ -4,7 +4,8 @@
 //   report_floor printf   ROD RADIUS STEP   rows through snprintf("%9.3lf%9.3lf%9.3lf")
 //   report_floor to_chars ROD RADIUS STEP   rows through std::to_chars(fixed, 3), padded
 // and the CSV's yardstick, the same CSV bytes as `--csv FILE --rpm RPM` to FLOOR.CSV, from
-// the same pin_position and pin_motion, each number through std::to_chars, on one thread:
+// the same pin_position and pin_motion, each number through std::to_chars, on one thread,
+// written a mebibyte at a time:
 //   report_floor csv ROD RADIUS STEP RPM
 #include <charconv>
 #include <cstdio>
@@ -114,26 +115,40 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double omega = csv ? gudgeon::angular_speed(std::strtod(argv[5], nullptr)) : 0.0;
+  const char* name = csv ? "FLOOR.CSV" : "TOLM.OUT";
+  std::FILE* file = std::fopen(name, "wb");
+  if (!file) {
+    std::perror(name);
+    return 1;
+  }
   std::string out;
   if (csv)
     out = "angle_deg,x,z,dz_dtheta,d2z_dtheta2,rod_angle_deg,velocity,acceleration\n";
   else
     head(out, p);
+  // The CSV, some 150 bytes a row, goes out a mebibyte at a time, as a plain streaming
+  // writer's would; the report stays in one buffer.
+  constexpr std::size_t csv_block = 1 << 20;
+  bool written = true;
   SweepState sweep;
   std::ostringstream err;
   gudgeon::run_sweep(p, sweep, err, [&](double a, const PinPosition& at) {
-    if (csv)
+    if (csv) {
       csv_row(out, p, omega, a, at, sweep);
-    else if (use_printf)
+      if (out.size() >= csv_block) {
+        written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        out.clear();
+      }
+    } else if (use_printf) {
       printf_row(out, a, at.gudgeon_x, at.gudgeon_z);
-    else
+    } else {
       to_chars_row(out, a, at.gudgeon_x, at.gudgeon_z);
+    }
   });
   std::fputs(err.str().c_str(), stderr);
-  std::FILE* file = std::fopen(csv ? "FLOOR.CSV" : "TOLM.OUT", "wb");
-  if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() ||
-      std::fclose(file) != 0) {
-    std::perror(csv ? "report_floor: FLOOR.CSV" : "report_floor: TOLM.OUT");
+  written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  if (std::fclose(file) != 0 || !written) {
+    std::perror(name);
     return 1;
   }
   return 0;

@@ -156,7 +156,8 @@ std::int64_t sweep_chunk_rows(double angle_step, unsigned threads, std::size_t b
 std::int64_t run_chunked_sweep(const Parameters& parameters, SweepState& sweep,
                                const SweepThreads& threads,
                                std::span<SweepConsumer* const> consumers, std::ostream* err) {
-  std::size_t bytes_per_row = 0;
+  // The rows themselves count too: a worker holds them while the consumers make theirs.
+  std::size_t bytes_per_row = sizeof(SweepRow);
   for (const SweepConsumer* consumer : consumers)
     bytes_per_row += consumer->bytes_per_row();
   const std::int64_t chunk_rows =
