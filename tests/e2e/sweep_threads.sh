@@ -34,13 +34,18 @@ run reference env
 expect_eq "the reference run's exit code" 0 "$(<reference/code)"
 [[ $(grep -c 'DOMAIN' reference/stderr) -gt 1000 ]] || fail "the reference run said no DOMAIN lines"
 
-# One CPU: not one thread started. Two: two workers.
+# One CPU: not one thread started. Two: two workers, unless a CPU quota allows fewer (as
+# many as an unbound run starts, then). Unbound: at most eight.
 run one-cpu strace -f -qq -e trace=clone,clone3 -o "$scratch/one-cpu.strace" taskset -c 0
 expect_eq "threads started on one CPU" 0 "$(clones one-cpu.strace)"
 same_as_reference one-cpu
+run unbound strace -f -qq -e trace=clone,clone3 -o "$scratch/unbound.strace" env
+unbound=$(clones unbound.strace)
+((unbound <= 8)) || fail "an unbound run started $unbound threads"
+same_as_reference unbound
 if ((cpus >= 2)); then
   run two-cpus strace -f -qq -e trace=clone,clone3 -o "$scratch/two-cpus.strace" taskset -c 0,1
-  expect_eq "threads started on two CPUs" 2 "$(clones two-cpus.strace)"
+  expect_eq "threads started on two CPUs" $((unbound < 2 ? unbound : 2)) "$(clones two-cpus.strace)"
   same_as_reference two-cpus
 fi
 
