@@ -8,11 +8,13 @@
 #include "display/display_setup.h"
 #include "display/plot.h"
 #include "driver/program_state.h"
+#include "kinematics/chunked_sweep.h"
 #include "kinematics/pin_position.h"
 #include "kinematics/report.h"
 #include "mouse/mouse.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/text_screen.h"
+#include "platform/cpu/cpu_count.h"
 #include "platform/machine.h"
 #include "platform/mousedrv/mouse_driver.h"
 #include "platform/vga/vga.h"
@@ -36,7 +38,7 @@ struct BenchMachine {
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
-  Machine machine{vga, mouse, keys, screen, in, out, err};
+  Machine machine{vga, mouse, keys, screen, in, out, err, StreamKind::file_or_pipe, usable_cpus()};
   InstalledMachine installed{machine};
 };
 
@@ -71,7 +73,8 @@ void ReportFormatting(benchmark::State& bench) {
   std::ostringstream err;
   DiscardingSink sink;
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(format_report(sink, p, sweep, err));
+    benchmark::DoNotOptimize(
+        format_report(sink, p, sweep, err, {}, SweepThreads{sweep_threads(usable_cpus())}));
   }
   bench.SetItemsProcessed(bench.iterations() * *sweep_step_count(p.angle_step, 10'000'000));
 }

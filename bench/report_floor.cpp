@@ -3,6 +3,10 @@
 // one buffer and one write, no plot, no dialogue, no temporary file, no fsync:
 //   report_floor printf   ROD RADIUS STEP   rows through snprintf("%9.3lf%9.3lf%9.3lf")
 //   report_floor to_chars ROD RADIUS STEP   rows through std::to_chars(fixed, 3), padded
+// and the CSV's yardstick, the same CSV bytes as `--csv FILE --rpm RPM` to FLOOR.CSV, from
+// the same pin_position and pin_motion, each number through std::to_chars, on one thread,
+// written a mebibyte at a time:
+//   report_floor csv ROD RADIUS STEP RPM
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include <cmath>
+#include <optional>
+
 #include "driver/program_state.h"
+#include "kinematics/csv.h"
 #include "kinematics/pin_position.h"
 
 namespace {
@@ -56,11 +64,47 @@ void to_chars_row(std::string& out, double a, double x, double z) {
   out.append("\r\n");
 }
 
+void csv_field(std::string& out, std::optional<double> value) {
+  if (!value || !std::isfinite(*value))
+    return;
+  char digits[32];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, *value);
+  out.append(digits, r.ptr);
+}
+
+void csv_row(std::string& out, const Parameters& p, double omega, double a, const PinPosition& at,
+             const SweepState& sweep) {
+  const gudgeon::PinMotion motion = gudgeon::pin_motion(p, sweep.sin_angle, sweep.cos_angle);
+  const auto times = [](std::optional<double> v, double k) -> std::optional<double> {
+    return v ? std::optional(*v * k) : std::nullopt;
+  };
+  csv_field(out, a);
+  out += ',';
+  csv_field(out, at.gudgeon_x);
+  out += ',';
+  csv_field(out, at.gudgeon_z);
+  out += ',';
+  csv_field(out, motion.dz_dtheta);
+  out += ',';
+  csv_field(out, motion.d2z_dtheta2);
+  out += ',';
+  csv_field(out, motion.rod_angle_deg);
+  out += ',';
+  csv_field(out, times(motion.dz_dtheta, omega));
+  out += ',';
+  csv_field(out, times(motion.d2z_dtheta2, omega * omega));
+  out += '\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 || (std::strcmp(argv[1], "printf") != 0 && std::strcmp(argv[1], "to_chars") != 0)) {
-    std::fprintf(stderr, "usage: report_floor printf|to_chars ROD RADIUS STEP\n");
+  const bool csv = argc == 6 && std::strcmp(argv[1], "csv") == 0;
+  if (!csv && (argc != 5 ||
+               (std::strcmp(argv[1], "printf") != 0 && std::strcmp(argv[1], "to_chars") != 0))) {
+    std::fprintf(stderr,
+                 "usage: report_floor printf|to_chars ROD RADIUS STEP\n"
+                 "       report_floor csv ROD RADIUS STEP RPM\n");
     return 2;
   }
   const bool use_printf = std::strcmp(argv[1], "printf") == 0;
@@ -70,21 +114,41 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "report_floor: the step does not reach 180\n");
     return 2;
   }
+  const double omega = csv ? gudgeon::angular_speed(std::strtod(argv[5], nullptr)) : 0.0;
+  const char* name = csv ? "FLOOR.CSV" : "TOLM.OUT";
+  std::FILE* file = std::fopen(name, "wb");
+  if (!file) {
+    std::perror(name);
+    return 1;
+  }
   std::string out;
-  head(out, p);
+  if (csv)
+    out = "angle_deg,x,z,dz_dtheta,d2z_dtheta2,rod_angle_deg,velocity,acceleration\n";
+  else
+    head(out, p);
+  // The CSV, some 150 bytes a row, goes out a mebibyte at a time, as a plain streaming
+  // writer's would; the report stays in one buffer.
+  constexpr std::size_t csv_block = 1 << 20;
+  bool written = true;
   SweepState sweep;
   std::ostringstream err;
   gudgeon::run_sweep(p, sweep, err, [&](double a, const PinPosition& at) {
-    if (use_printf)
+    if (csv) {
+      csv_row(out, p, omega, a, at, sweep);
+      if (out.size() >= csv_block) {
+        written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+        out.clear();
+      }
+    } else if (use_printf) {
       printf_row(out, a, at.gudgeon_x, at.gudgeon_z);
-    else
+    } else {
       to_chars_row(out, a, at.gudgeon_x, at.gudgeon_z);
+    }
   });
   std::fputs(err.str().c_str(), stderr);
-  std::FILE* file = std::fopen("TOLM.OUT", "wb");
-  if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() ||
-      std::fclose(file) != 0) {
-    std::perror("report_floor: TOLM.OUT");
+  written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  if (std::fclose(file) != 0 || !written) {
+    std::perror(name);
     return 1;
   }
   return 0;

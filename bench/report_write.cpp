@@ -25,7 +25,9 @@
 
 #include "driver/file_sink.h"
 #include "driver/program_state.h"
+#include "kinematics/chunked_sweep.h"
 #include "kinematics/report.h"
+#include "platform/cpu/cpu_count.h"
 
 namespace gudgeon {
 namespace {
@@ -93,14 +95,15 @@ int run(const std::filesystem::path& folder, int runs) {
 
   std::ostringstream err;
   SweepState sweep;
+  const SweepThreads threads{sweep_threads(usable_cpus())};
   StringSink formatted;
-  if (!format_report(formatted, parameters, sweep, err)) {
+  if (!format_report(formatted, parameters, sweep, err, {}, threads)) {
     std::cerr << "report_write: the report could not be formatted\n";
     return 1;
   }
   const std::string& bytes = formatted.text;
   const Producer format = [&](ByteSink& sink) {
-    return format_report(sink, parameters, sweep, err);
+    return format_report(sink, parameters, sweep, err, {}, threads);
   };
   const Producer copy = [&](ByteSink& sink) {
     constexpr std::size_t block = 1 << 16;  // the formatter's block size

@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,10 +62,6 @@ void draw_curve(double start_y, std::int16_t colour, Position position_of) {
   });
 }
 
-struct Segment {
-  double x1, y1, x2, y2;
-};
-
 struct CurvePoint {
   double x = 0.0;
   double y = 0.0;
@@ -87,7 +82,7 @@ class SegmentFilter {
     before_previous_ = previous_;
     previous_ = point(x, y);
   }
-  void next(double x, double y, std::vector<Segment>& kept) {
+  void next(double x, double y, std::vector<PlotSegment>& kept) {
     const CurvePoint current = point(x, y);
     const bool repeats = before_previous_.end.end != Vga::LineEnd::not_drawn &&
                          previous_.end.end == Vga::LineEnd::exact &&
@@ -97,7 +92,7 @@ class SegmentFilter {
     const bool draws_nothing =
         previous_.end.end == Vga::LineEnd::not_drawn || current.end.end == Vga::LineEnd::not_drawn;
     if (!repeats && !draws_nothing)
-      kept.push_back(Segment{previous_.x, previous_.y, current.x, current.y});
+      kept.push_back(PlotSegment{previous_.x, previous_.y, current.x, current.y});
     context(x, y);
   }
 
@@ -108,111 +103,13 @@ class SegmentFilter {
   CurvePoint previous_;
 };
 
-// What the workers make of a chunk: the segments of both curves that need drawing.
-struct CurveChunk {
-  std::vector<Segment> crank_centre;
-  std::vector<Segment> tdc;
-  double last_angle = 0.0;  // the chunk's last point of the second curve
-  double last_z = 0.0;
-};
-
-void draw_segments(const std::vector<Segment>& segments, std::int16_t colour) {
-  for (const Segment& s : segments)
+void draw_segments(const std::vector<PlotSegment>& segments, std::int16_t colour) {
+  for (const PlotSegment& s : segments)
     line_w(s.x1, s.y1, s.x2, s.y2, colour);
 }
 
-// Both curves from one sweep, computed on the worker threads: the first is drawn as its
-// chunks arrive, the second's kept segments (a few per screen column) wait for the caption.
-void draw_both_curves() {
-  const Parameters& p = state.parameters;
-  Vga& vga = machine().vga;
-  const double start_x = p.crank_radius + p.rod_length;
-  const double start_z = 0.0;
-  struct Delayed {
-    std::vector<Segment> tdc;
-    std::string err_text;
-  };
-  std::vector<Delayed> delayed;
-  std::size_t delayed_segments = 0;
-  constexpr std::size_t max_delayed_segments = 1 << 16;  // 2 MiB
-  double last_angle = 0.0;
-  double last_z = 0.0;
-
-  const unsigned threads = sweep_threads();
-  run_sweep_in_chunks<CurveChunk>(
-      p, state.sweep, machine().err, threads, sweep_chunk_rows(p.angle_step, threads),
-      [&, start_x, start_z](const SweepChunk& chunk, SweepState& scratch, std::ostream& chunk_err) {
-        SegmentFilter crank_centre(vga, 0.0, start_x);
-        SegmentFilter tdc(vga, 0.0, start_z);
-        std::ostringstream ignored;  // the context rows' DOMAIN lines belong to other chunks
-        for (int i = 0; i < chunk.before_count; ++i) {
-          const double angle = chunk.before[static_cast<std::size_t>(2 - chunk.before_count + i)];
-          const PinPosition at = pin_position(angle, p, scratch, ignored);
-          crank_centre.context(angle, at.gudgeon_x);
-          tdc.context(angle, at.gudgeon_z);
-        }
-        CurveChunk made;
-        for (const double angle : chunk.angles) {
-          const PinPosition at = pin_position(angle, p, scratch, chunk_err);
-          crank_centre.next(angle, at.gudgeon_x, made.crank_centre);
-          tdc.next(angle, at.gudgeon_z, made.tdc);
-          made.last_angle = angle;
-          made.last_z = at.gudgeon_z;
-        }
-        return made;
-      },
-      [&](CurveChunk& made, std::string_view err_text) {
-        draw_segments(made.crank_centre, crank_centre_colour);
-        last_angle = made.last_angle;
-        last_z = made.last_z;
-        delayed_segments += made.tdc.size();
-        if (delayed_segments > max_delayed_segments) {
-          delayed.clear();
-          delayed.shrink_to_fit();
-        } else {
-          delayed.push_back(Delayed{std::move(made.tdc), std::string(err_text)});
-        }
-      });
-  text_at("gudgeon pin position measured relative to tdc g pin position", 17, 11, tdc_colour);
-  if (delayed_segments > max_delayed_segments) {
-    // Only curves far off the 16-bit range keep this many; they are swept again instead.
-    draw_curve(start_z, tdc_colour, [](const PinPosition& at) { return at.gudgeon_z; });
-    return;
-  }
-  for (const Delayed& chunk : delayed) {
-    machine().err << chunk.err_text;
-    draw_segments(chunk.tdc, tdc_colour);
-  }
-  // Where the plain drawing's last line would have left the pen.
-  vga.move_to_w(last_angle, last_z);
-}
-
-}  // namespace
-
-std::string value_label_text(const char* format, double value) {
-  constexpr std::size_t label_columns = 9;
-  return fit_number(value, format, label_columns, 1, PlusSign::hidden);
-}
-
-void label_w(std::string_view text, double x, double y, std::int16_t colour) {
-  Vga& vga = machine().vga;
-  const auto w = static_cast<std::int16_t>(8 * text.size());
-  const std::int32_t size = vga.image_size(0, 0, w, 16);
-  ImageBuffer corner(size);
-  ImageBuffer label(size);
-
-  vga.get_image(0, 0, w, 16, corner.span());
-  vga.set_colour(0);
-  vga.rectangle(Control::fill, 0, 0, w, 16);
-  vga.set_text_position(1, 1);
-  vga.set_text_colour(colour);
-  vga.output_text(text);
-  vga.get_image(0, 0, w, 16, label.span());
-  vga.put_image(0, 0, corner.span(), PutAction::pset);
-  vga.put_image_w(x, y, label.span(), PutAction::pset);
-}
-
-void draw_plot(CurveSegments segments) {
+// Everything the curves lie on, up to the first curve's caption.
+void draw_plot_frame() {
   Vga& vga = machine().vga;
   const DisplayGeometry& d = state.display;
   const Parameters& p = state.parameters;
@@ -242,15 +139,117 @@ void draw_plot(CurveSegments segments) {
   value_label_at("%3.1f", p.rod_length - 2 * p.crank_radius);
 
   text_at("gudgeon pin position measured relative to crank center", 16, 11, crank_centre_colour);
-  if (segments == CurveSegments::every_segment) {
-    draw_curve(p.crank_radius + p.rod_length, crank_centre_colour,
-               [](const PinPosition& at) { return at.gudgeon_x; });
-    text_at("gudgeon pin position measured relative to tdc g pin position", 17, 11, tdc_colour);
+}
+
+constexpr const char* tdc_caption = "gudgeon pin position measured relative to tdc g pin position";
+constexpr const char* footer = "left click on any point for coordinates";
+
+}  // namespace
+
+// The segments of both curves that need drawing, made of one chunk on a worker.
+struct PlotCurves::Chunk final : SweepConsumer::Made {
+  std::vector<PlotSegment> crank_centre;
+  std::vector<PlotSegment> tdc;
+  double last_angle = 0.0;  // the chunk's last point of the second curve
+  double last_z = 0.0;
+};
+
+PlotCurves::PlotCurves()
+    : vga_(machine().vga), start_x_(state.parameters.crank_radius + state.parameters.rod_length) {
+  draw_plot_frame();
+}
+
+PlotCurves::~PlotCurves() = default;
+
+std::unique_ptr<SweepConsumer::Made> PlotCurves::make(const SweepChunkRows& chunk) const {
+  SegmentFilter crank_centre(vga_, 0.0, start_x_);
+  SegmentFilter tdc(vga_, 0.0, 0.0);
+  for (const SweepRow& row : chunk.before) {
+    crank_centre.context(row.crank_angle, row.position.gudgeon_x);
+    tdc.context(row.crank_angle, row.position.gudgeon_z);
+  }
+  auto made = std::make_unique<Chunk>();
+  for (const SweepRow& row : chunk.rows) {
+    crank_centre.next(row.crank_angle, row.position.gudgeon_x, made->crank_centre);
+    tdc.next(row.crank_angle, row.position.gudgeon_z, made->tdc);
+    made->last_angle = row.crank_angle;
+    made->last_z = row.position.gudgeon_z;
+  }
+  return made;
+}
+
+// The first curve is drawn as its chunks arrive; the second's kept segments (a few per
+// screen column) wait for its caption.
+void PlotCurves::use(Made& made, std::int64_t) {
+  auto& chunk = static_cast<Chunk&>(made);
+  draw_segments(chunk.crank_centre, crank_centre_colour);
+  last_angle_ = chunk.last_angle;
+  last_z_ = chunk.last_z;
+  delayed_segments_ += chunk.tdc.size();
+  if (delayed_segments_ > max_delayed_segments) {
+    delayed_.clear();
+    delayed_.shrink_to_fit();
+  } else {
+    delayed_.push_back(std::move(chunk.tdc));
+  }
+}
+
+void PlotCurves::finish(std::int64_t domain_errors) {
+  text_at(tdc_caption, 17, 11, tdc_colour);
+  if (delayed_segments_ > max_delayed_segments) {
+    // Only curves far off the 16-bit range keep this many; they are swept again instead,
+    // and that sweep says the second curve's DOMAIN lines.
     draw_curve(0.0, tdc_colour, [](const PinPosition& at) { return at.gudgeon_z; });
   } else {
-    draw_both_curves();
+    // The plain drawing sweeps once a curve: the second curve's DOMAIN lines come again.
+    write_domain_errors(machine().err, domain_errors);
+    for (const std::vector<PlotSegment>& segments : delayed_)
+      draw_segments(segments, tdc_colour);
+    // Where the plain drawing's last line would have left the pen.
+    machine().vga.move_to_w(last_angle_, last_z_);
   }
-  text_at("left click on any point for coordinates", 18, 11, frame_colour);
+  text_at(footer, 18, 11, frame_colour);
+}
+
+std::string value_label_text(const char* format, double value) {
+  constexpr std::size_t label_columns = 9;
+  return fit_number(value, format, label_columns, 1, PlusSign::hidden);
+}
+
+void label_w(std::string_view text, double x, double y, std::int16_t colour) {
+  Vga& vga = machine().vga;
+  const auto w = static_cast<std::int16_t>(8 * text.size());
+  const std::int32_t size = vga.image_size(0, 0, w, 16);
+  ImageBuffer corner(size);
+  ImageBuffer label(size);
+
+  vga.get_image(0, 0, w, 16, corner.span());
+  vga.set_colour(0);
+  vga.rectangle(Control::fill, 0, 0, w, 16);
+  vga.set_text_position(1, 1);
+  vga.set_text_colour(colour);
+  vga.output_text(text);
+  vga.get_image(0, 0, w, 16, label.span());
+  vga.put_image(0, 0, corner.span(), PutAction::pset);
+  vga.put_image_w(x, y, label.span(), PutAction::pset);
+}
+
+void draw_plot(CurveSegments segments) {
+  const Parameters& p = state.parameters;
+  if (segments == CurveSegments::every_segment) {
+    draw_plot_frame();
+    draw_curve(p.crank_radius + p.rod_length, crank_centre_colour,
+               [](const PinPosition& at) { return at.gudgeon_x; });
+    text_at(tdc_caption, 17, 11, tdc_colour);
+    draw_curve(0.0, tdc_colour, [](const PinPosition& at) { return at.gudgeon_z; });
+    text_at(footer, 18, 11, frame_colour);
+    return;
+  }
+  PlotCurves curves;
+  SweepConsumer* const consumers[] = {&curves};
+  const std::int64_t domain_errors = run_chunked_sweep(
+      p, state.sweep, SweepThreads{sweep_threads(machine().cpus)}, consumers, &machine().err);
+  curves.finish(domain_errors);
 }
 
 }  // namespace gudgeon

@@ -16,6 +16,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/console/terminal.h"
 #include "platform/console/text_screen.h"
+#include "platform/cpu/cpu_count.h"
 #include "platform/machine.h"
 #include "platform/mousedrv/mouse_driver.h"
 #include "platform/present/headless/headless_presenter.h"
@@ -92,6 +93,7 @@ int run(const Options& options, int console_fd) {
       keyboard,  text_screen,
       in,        out,
       std::cerr, is_terminal(standard_error_fd) ? StreamKind::terminal : StreamKind::file_or_pipe};
+  machine.cpus = usable_cpus();
   const InstalledMachine installed(machine);
   const int code = run_program(options);
   // Success means the user saw the closing line; the files are safe either way.

@@ -158,7 +158,7 @@ class Parser {
       case 's':
         if (!number(c, o.given.angle_step))
           return false;
-        if (!sweep_step_count(*o.given.angle_step, max_sweep_steps)) {
+        if (!sweep_step_accepted(*o.given.angle_step, max_sweep_steps)) {
           o.given.angle_step.reset();
           return fail(join({option_name(c), ": ", in_quotes(optarg),
                             " must be positive and reach 180 in at most 10,000,000 steps"}));

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/file_sink.h"
 #include "driver/program_state.h"
-#include "kinematics/csv.h"
+#include "kinematics/chunked_sweep.h"
 #include "platform/machine.h"
 #include "platform/png/png.h"
 #include "platform/vga/vga.h"
@@ -46,13 +45,37 @@ ScreenCopy copy_screen() {
   return copy;
 }
 
-bool write_csv_file(const std::string& name, std::optional<double> rpm, std::ostream& err) {
-  const std::unique_ptr<AtomicFile> file = create(name, err);
-  if (!file)
-    return false;
-  AtomicFileSink sink(*file);
-  const bool formatted = format_csv(sink, state.parameters, state.sweep, rpm, err);
-  return finish(*file, formatted, err);
+CsvFileRun::CsvFileRun(const std::string& name, std::optional<double> rpm)
+    : name_(name), file_(AtomicFile::open(name, open_problem_, &removed_)) {
+  if (!file_)
+    return;
+  sink_ = std::make_unique<AtomicFileSink>(*file_);
+  rows_ = std::make_unique<CsvRows>(*sink_, state.parameters, rpm);
+}
+
+CsvFileRun::~CsvFileRun() = default;
+
+void CsvFileRun::say_opening(std::ostream& err) const {
+  say_removed(err, removed_);
+  if (!file_)
+    say_file_problem(err, name_, "cannot create", open_problem_);
+  else
+    say_how_opened(err, *file_);
+}
+
+bool CsvFileRun::finish(std::ostream& err) {
+  return file_ && gudgeon::finish(*file_, rows_->ok(), err);
+}
+
+bool write_csv_file(const std::string& name, std::optional<double> rpm, std::ostream& err,
+                    const SweepThreads& threads) {
+  CsvFileRun csv(name, rpm);
+  csv.say_opening(err);
+  if (SweepConsumer* rows = csv.rows()) {
+    SweepConsumer* const consumers[] = {rows};
+    run_chunked_sweep(state.parameters, state.sweep, threads, consumers, &err);
+  }
+  return csv.finish(err);
 }
 
 bool write_png_file(const std::string& name, const ScreenCopy& screen, std::ostream& err) {

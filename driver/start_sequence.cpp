@@ -25,7 +25,7 @@ void ask_parameters(std::istream& in, std::ostream& out, std::ostream& refusals,
   // already passed the same test.
   while (!given.angle_step) {
     vin_number(in, out, refusals, "Angular increment", p.angle_step, default_angle_step, "deg");
-    if (sweep_step_count(p.angle_step, max_sweep_steps))
+    if (sweep_step_accepted(p.angle_step, max_sweep_steps))
       break;
     // One line of an 80-column terminal.
     refusals << "The angular increment must be positive and reach 180 within 10,000,000 steps\n";

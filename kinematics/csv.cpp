@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "kinematics/chunked_sweep.h"
 #include "kinematics/pin_position.h"
 
 namespace gudgeon {
@@ -21,40 +22,22 @@ std::optional<double> finite(extended value) {
   return rounded;
 }
 
-class CsvWriter {
- public:
-  explicit CsvWriter(ByteSink& sink) : sink_(sink) { block_.reserve(block_bytes + 512); }
+// Widest row: eight shortest round-trip doubles (24 characters at most), their commas
+// and the line end.
+constexpr std::size_t row_capacity = 8 * 25 + 1;
 
-  void text(std::string_view s) { block_.append(s); }
+char* field(char* out, double value) {
+  return std::to_chars(out, out + 25, value).ptr;
+}
+char* field(char* out, const std::optional<double>& value) {
+  return value ? field(out, *value) : out;
+}
 
-  void field(double value) {
-    char digits[32];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    if (error == std::errc{})
-      block_.append(digits, end);
-  }
-  void field(const std::optional<double>& value) {
-    if (value)
-      field(*value);
-  }
-
-  // Ends a row; false once the sink has refused a block.
-  bool end_row() {
-    block_.push_back('\n');
-    return block_.size() < block_bytes || spill();
-  }
-  bool spill() {
-    ok_ = ok_ && (block_.empty() || sink_.write(block_));
-    block_.clear();
-    return ok_;
-  }
-
- private:
-  static constexpr std::size_t block_bytes = 1 << 16;
-  ByteSink& sink_;
-  std::string block_;
-  bool ok_ = true;
-};
+std::optional<double> times(const std::optional<double>& value, double factor) {
+  if (!value || !std::isfinite(*value * factor))
+    return std::nullopt;
+  return *value * factor;
+}
 
 }  // namespace
 
@@ -89,45 +72,66 @@ double angular_speed(double rpm) {
   return 2.0 * std::numbers::pi * rpm / 60.0;
 }
 
-bool format_csv(ByteSink& sink, const Parameters& parameters, SweepState& sweep,
-                std::optional<double> rpm, std::ostream& err) {
-  CsvWriter out(sink);
-  out.text("angle_deg,x,z,dz_dtheta,d2z_dtheta2,rod_angle_deg");
+std::string csv_head(std::optional<double> rpm) {
+  std::string head = "angle_deg,x,z,dz_dtheta,d2z_dtheta2,rod_angle_deg";
   if (rpm)
-    out.text(",velocity,acceleration");
-  bool ok = out.end_row();
-  const double omega = rpm ? angular_speed(*rpm) : 0.0;
-  if (ok) {
-    run_sweep(parameters, sweep, err, [&](double crank_angle, const PinPosition& position) {
-      if (!ok)
-        return;  // after a failure (a full disk) the remaining rows are not formatted
-      const PinMotion motion = pin_motion(parameters, sweep.sin_angle, sweep.cos_angle);
-      out.field(crank_angle);
-      out.text(",");
-      out.field(position.gudgeon_x);
-      out.text(",");
-      out.field(position.gudgeon_z);
-      out.text(",");
-      out.field(motion.dz_dtheta);
-      out.text(",");
-      out.field(motion.d2z_dtheta2);
-      out.text(",");
-      out.field(motion.rod_angle_deg);
-      if (rpm) {
-        const auto times = [](const std::optional<double>& v, double k) -> std::optional<double> {
-          if (!v || !std::isfinite(*v * k))
-            return std::nullopt;
-          return *v * k;
-        };
-        out.text(",");
-        out.field(times(motion.dz_dtheta, omega));
-        out.text(",");
-        out.field(times(motion.d2z_dtheta2, omega * omega));
-      }
-      ok = out.end_row();
-    });
+    head += ",velocity,acceleration";
+  return head + "\n";
+}
+
+CsvRows::CsvRows(ByteSink& sink, const Parameters& parameters, std::optional<double> rpm)
+    : sink_(sink),
+      parameters_(parameters),
+      rpm_(rpm),
+      omega_(rpm ? angular_speed(*rpm) : 0.0),
+      ok_(sink.write(csv_head(rpm))),
+      refused_(!ok_) {}
+
+std::string CsvRows::make_result(const SweepChunkRows& chunk) const {
+  // After a refusal (a full disk) the remaining rows are not formatted.
+  if (refused_.load(std::memory_order_relaxed))
+    return {};
+  std::string text;
+  text.resize(chunk.rows.size() * row_capacity);
+  char* const start = text.data();
+  char* out = start;
+  for (const SweepRow& row : chunk.rows) {
+    const PinMotion motion = pin_motion(parameters_, row.sin_angle, row.cos_angle);
+    out = field(out, row.crank_angle);
+    *out++ = ',';
+    out = field(out, row.position.gudgeon_x);
+    *out++ = ',';
+    out = field(out, row.position.gudgeon_z);
+    *out++ = ',';
+    out = field(out, motion.dz_dtheta);
+    *out++ = ',';
+    out = field(out, motion.d2z_dtheta2);
+    *out++ = ',';
+    out = field(out, motion.rod_angle_deg);
+    if (rpm_) {
+      *out++ = ',';
+      out = field(out, times(motion.dz_dtheta, omega_));
+      *out++ = ',';
+      out = field(out, times(motion.d2z_dtheta2, omega_ * omega_));
+    }
+    *out++ = '\n';
   }
-  return out.spill() && ok;
+  text.resize(static_cast<std::size_t>(out - start));
+  text.shrink_to_fit();  // the room for the widest rows, given back while the chunk waits
+  return text;
+}
+
+void CsvRows::use_result(std::string& rows, std::int64_t) {
+  ok_ = ok_ && sink_.write(rows);
+  refused_.store(!ok_, std::memory_order_relaxed);
+}
+
+bool format_csv(ByteSink& sink, const Parameters& parameters, SweepState& sweep,
+                std::optional<double> rpm, std::ostream& err, const SweepThreads& threads) {
+  CsvRows rows(sink, parameters, rpm);
+  SweepConsumer* const consumers[] = {&rows};
+  run_chunked_sweep(parameters, sweep, threads, consumers, &err);
+  return rows.ok();
 }
 
 }  // namespace gudgeon

@@ -4,10 +4,13 @@
 // every number in shortest round-trip form, a field left empty where it has no real value.
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "kinematics/byte_sink.h"
+#include "kinematics/chunked_sweep.h"
 #include "kinematics/sweep_state.h"
 
 namespace gudgeon {
@@ -26,9 +29,33 @@ struct PinMotion {
 // rev/min to rad/s.
 [[nodiscard]] double angular_speed(double rpm);
 
-// Runs the sweep and formats the whole CSV into `sink`; with `rpm`, velocity and
-// acceleration columns too. False as soon as the sink refuses a block.
+// The CSV as one consumer of a sweep that others may share: the header goes to the sink
+// when this is made, the rows chunk by chunk, formatted on the sweep's threads.
+class CsvRows final : public SweepConsumerOf<std::string> {
+ public:
+  CsvRows(ByteSink& sink, const Parameters& parameters, std::optional<double> rpm);
+  // False once the sink has refused a block; nothing more is written then.
+  [[nodiscard]] bool ok() const { return ok_; }
+  [[nodiscard]] std::size_t bytes_per_row() const override { return rpm_ ? 150 : 110; }
+
+ protected:
+  std::string make_result(const SweepChunkRows& chunk) const override;
+  void use_result(std::string& rows, std::int64_t row_count) override;
+
+ private:
+  ByteSink& sink_;
+  Parameters parameters_;
+  std::optional<double> rpm_;
+  double omega_;
+  bool ok_;
+  std::atomic<bool> refused_;  // ok_ for the workers
+};
+
+// Formats the whole CSV into `sink` from a sweep of its own, the DOMAIN lines to `err`;
+// with `rpm`, velocity and acceleration columns too. False as soon as the sink refuses
+// a block.
 [[nodiscard]] bool format_csv(ByteSink& sink, const Parameters& parameters, SweepState& sweep,
-                              std::optional<double> rpm, std::ostream& err);
+                              std::optional<double> rpm, std::ostream& err,
+                              const SweepThreads& threads = {});
 
 }  // namespace gudgeon

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <string_view>
 
 #include "kinematics/sweep_state.h"
 
@@ -27,6 +28,15 @@ struct PinPosition {
 // error: the root counts as 0.0 and one "sqrt: DOMAIN error" line goes to `err`.
 PinPosition pin_position(double crank_angle, const Parameters& parameters, SweepState& sweep,
                          std::ostream& err);
+// The same, counting a negative radicand in `domain_errors` instead of printing its line:
+// for sweeps that say their DOMAIN lines later, or more than once.
+PinPosition pin_position(double crank_angle, const Parameters& parameters, SweepState& sweep,
+                         std::int64_t& domain_errors);
+
+// The line pin_position prints for a negative radicand.
+inline constexpr std::string_view domain_error_line = "sqrt: DOMAIN error\r\n";
+// `count` of those lines, as that many pin_position calls would have printed them.
+void write_domain_errors(std::ostream& err, std::int64_t count);
 
 // crank_angle + angle_step, formed in extended and rounded to double.
 double advance_crank_angle(double crank_angle, double angle_step);
@@ -44,6 +54,10 @@ void run_sweep(const Parameters& parameters, SweepState& sweep, std::ostream& er
 // Number of steps the sweep makes with this increment, counted by the same repeated
 // addition; nullopt when it would make more than `limit` (or never end).
 std::optional<std::int64_t> sweep_step_count(double angle_step, std::int64_t limit);
+
+// Whether sweep_step_count would give a count, without running the additions where their
+// rounding cannot change the answer: the sweep itself is then the one run of them.
+[[nodiscard]] bool sweep_step_accepted(double angle_step, std::int64_t limit);
 
 // L^2 - r^2 sin^2 exactly as pin_position forms it: negative where there is no real position.
 double pin_radicand(const Parameters& parameters, double sin_angle);

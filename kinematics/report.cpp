@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 
-#include "kinematics/chunked_sweep.h"
 #include "kinematics/fixed_format.h"
 #include "kinematics/pin_position.h"
 
@@ -37,19 +37,17 @@ std::string report_head(const Parameters& parameters) {
 }
 
 // One chunk's rows as text, "%9.3lf%9.3lf%9.3lf" and CR LF each.
-std::string format_rows(const SweepChunk& chunk, const Parameters& parameters, SweepState& sweep,
-                        std::ostream& err) {
+std::string format_rows(std::span<const SweepRow> rows) {
   std::string text;
-  text.resize(chunk.angles.size() * 30 + row_capacity);
+  text.resize(rows.size() * 30 + row_capacity);
   std::size_t used = 0;
-  for (const double crank_angle : chunk.angles) {
-    const PinPosition position = pin_position(crank_angle, parameters, sweep, err);
+  for (const SweepRow& row : rows) {
     if (text.size() - used < row_capacity)
       text.resize(2 * text.size());
     char* out = text.data() + used;
-    out += format_fixed(crank_angle, field_width, row_decimals, out);
-    out += format_fixed(position.gudgeon_x, field_width, row_decimals, out);
-    out += format_fixed(position.gudgeon_z, field_width, row_decimals, out);
+    out += format_fixed(row.crank_angle, field_width, row_decimals, out);
+    out += format_fixed(row.position.gudgeon_x, field_width, row_decimals, out);
+    out += format_fixed(row.position.gudgeon_z, field_width, row_decimals, out);
     *out++ = '\r';
     *out++ = '\n';
     used = static_cast<std::size_t>(out - text.data());
@@ -60,28 +58,36 @@ std::string format_rows(const SweepChunk& chunk, const Parameters& parameters, S
 
 }  // namespace
 
-// Every line of the file ends in CR LF, as a DOS text-mode stream writes it. The rows go
-// to the sink a chunk (about 1 MiB) at a time, after the head.
+ReportRows::ReportRows(ByteSink& sink, const Parameters& parameters, ReportProgress progress)
+    : sink_(sink), progress_(std::move(progress)) {
+  // Every line of the file ends in CR LF, as a DOS text-mode stream writes it.
+  ok_ = sink_.write(report_head(parameters));
+  refused_.store(!ok_, std::memory_order_relaxed);
+}
+
+std::string ReportRows::make_result(const SweepChunkRows& chunk) const {
+  // After a refusal the text would be thrown away.
+  if (refused_.load(std::memory_order_relaxed))
+    return {};
+  return format_rows(chunk.rows);
+}
+
+void ReportRows::use_result(std::string& rows, std::int64_t row_count) {
+  // After the first failure (a full disk) nothing more is written, but the sweep runs on,
+  // so that its DOMAIN lines are those of a whole sweep.
+  ok_ = ok_ && sink_.write(rows);
+  refused_.store(!ok_, std::memory_order_relaxed);
+  rows_done_ += row_count;
+  if (progress_)
+    progress_(rows_done_);
+}
+
 bool format_report(ByteSink& sink, const Parameters& parameters, SweepState& sweep,
-                   std::ostream& err, const ReportProgress& progress) {
-  bool ok = sink.write(report_head(parameters));
-  std::int64_t rows_done = 0;
-  const unsigned threads = sweep_threads();
-  const std::int64_t chunk_rows = sweep_chunk_rows(parameters.angle_step, threads);
-  run_sweep_in_chunks<std::string>(
-      parameters, sweep, err, threads, chunk_rows,
-      [&parameters](const SweepChunk& chunk, SweepState& scratch, std::ostream& chunk_err) {
-        return format_rows(chunk, parameters, scratch, chunk_err);
-      },
-      [&](std::string& rows, std::string_view) {
-        // After the first failure (a full disk) nothing more is written, but the sweep
-        // runs on, so that its DOMAIN lines are those of a whole sweep.
-        ok = ok && sink.write(rows);
-        rows_done += chunk_rows;
-        if (progress)
-          progress(rows_done);
-      });
-  return ok;
+                   std::ostream& err, const ReportProgress& progress, const SweepThreads& threads) {
+  ReportRows rows(sink, parameters, progress);
+  SweepConsumer* const consumers[] = {&rows};
+  run_chunked_sweep(parameters, sweep, threads, consumers, &err);
+  return rows.ok();
 }
 
 }  // namespace gudgeon

@@ -24,6 +24,7 @@ struct Machine {
   std::ostream& out;
   std::ostream& err;
   StreamKind err_kind = StreamKind::file_or_pipe;
+  unsigned cpus = 1;  // CPUs the process may run on, for the sweep's threads
 };
 
 // The installed machine; using it when none is installed is a bug.

@@ -350,6 +350,7 @@ struct Drawn {
 
 Drawn drawn_with(const CurveCase& c, CurveSegments segments) {
   testing_support::TestMachine m;
+  m.machine.cpus = 3;  // the fine steps' curves come in chunks from worker threads
   state.parameters = {c.rod, c.radius, c.step};
   init_display();
   draw_plot(segments);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kinematics/chunked_sweep.h"
 #include "kinematics/pin_position.h"
 #include "kinematics/report.h"
 #include "tests/kinematics/mechanism.h"
@@ -229,6 +230,27 @@ TEST(Csv, TheTextIsTheSameInALocaleWithDecimalCommas) {
 
   ASSERT_EQ(probe.str(), "1.234,5") << "the comma locale is not in effect";
   EXPECT_EQ(localized, plain);
+}
+
+TEST(Csv, ChunksOnAnyNumberOfThreadsGiveTheBytesOfOneChunk) {
+  const Parameters cases[] = {mechanism(2.4, 0.6, 0.1), mechanism(0.5, 1.0, 0.7),
+                              mechanism(1.0, 1.0, 0.3), mechanism(1e-6, 1e5, 1.0)};
+  const SweepThreads splits[] = {{3, 7}, {8, 1}, {2, 4096}};
+  for (const Parameters& p : cases) {
+    SweepState sweep;
+    std::ostringstream whole_err;
+    StringSink whole;
+    ASSERT_TRUE(format_csv(whole, p, sweep, 3000.0, whole_err, SweepThreads{1, 1 << 20}));
+    for (const SweepThreads& split : splits) {
+      std::ostringstream err;
+      StringSink chunked;
+      ASSERT_TRUE(format_csv(chunked, p, sweep, 3000.0, err, split));
+      EXPECT_TRUE(chunked.text == whole.text)
+          << "L=" << p.rod_length << " step=" << p.angle_step << ", " << split.threads
+          << " threads, chunks of " << split.chunk_rows;
+      EXPECT_EQ(err.str(), whole_err.str());
+    }
+  }
 }
 
 TEST(Csv, StopsAtTheFirstBlockTheSinkRefuses) {

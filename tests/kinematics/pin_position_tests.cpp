@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/kinematics/mechanism.h"
@@ -145,6 +147,49 @@ TEST(SweepStepCount, RefusesStepsThatNeverEndOrTakeTooLong) {
   EXPECT_EQ(sweep_step_count(1e-14, 10'000'000), std::nullopt);
   EXPECT_EQ(sweep_step_count(1.0, 180), std::nullopt);
   EXPECT_EQ(sweep_step_count(1.0, 181), 181);
+}
+
+// The shortcut that spares the counting run must answer as the count does: on the special
+// steps, and on steps drawn (fixed seed) about the boundary between `limit` and one more
+// step, both where its bounds decide and inside their margin, where it counts.
+TEST(SweepStepAccepted, AnswersAsTheCountDoes) {
+  const std::tuple<double, std::int64_t> special[] = {{0.0, 10'000'000},
+                                                      {-5.0, 10'000'000},
+                                                      {NAN, 10'000'000},
+                                                      {1e-300, 10'000'000},
+                                                      {INFINITY, 10'000'000},
+                                                      {200.0, 1},
+                                                      {200.0, 0},
+                                                      {180.0, 2},
+                                                      {180.0, 1},
+                                                      {1.0, 180},
+                                                      {1.0, 181},
+                                                      {0.3, 600},
+                                                      {0.3, 599},
+                                                      {1.8e-3, 100'001},
+                                                      {1.8e-3, 100'000}};
+  for (const auto& [step, limit] : special) {
+    EXPECT_EQ(sweep_step_accepted(step, limit), sweep_step_count(step, limit).has_value())
+        << "step " << step << ", limit " << limit;
+  }
+  std::mt19937_64 random(20261225);
+  for (const std::int64_t limit : {10, 1000, 20'000}) {
+    const double boundary = 180.0 / static_cast<double>(limit);
+    const int draws = limit > 1000 ? 20 : 500;
+    for (const double spread : {1e-6, 1e-11}) {
+      std::uniform_real_distribution<double> off(-spread, spread);
+      int accepted = 0;
+      for (int i = 0; i < draws; ++i) {
+        const double step = boundary * (1 + off(random));
+        const bool counted = sweep_step_count(step, limit).has_value();
+        ASSERT_EQ(sweep_step_accepted(step, limit), counted)
+            << std::hexfloat << "step " << step << ", limit " << limit;
+        accepted += counted;
+      }
+      EXPECT_GT(accepted, 0) << "limit " << limit << ": no draw on the accepted side";
+      EXPECT_LT(accepted, draws) << "limit " << limit << ": no draw on the refused side";
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kinematics/chunked_sweep.h"
 #include "kinematics/pin_position.h"
 #include "kinematics/report.h"
 #include "tests/support/temp_dir.h"
@@ -51,6 +52,20 @@ bool updating() {
   return update != nullptr && std::strcmp(update, "1") == 0;
 }
 
+// Each report in one chunk, and in chunks of a few rows on one thread and on several, so
+// that the chunks' order, the rows before each and the DOMAIN lines between them count
+// wherever the tests run, whatever its cores.
+struct Split {
+  const char* name;
+  SweepThreads threads;
+};
+const Split splits[] = {
+    {"one chunk", SweepThreads{1, 0}},
+    {"chunks of 3 on the calling thread", SweepThreads{1, 3}},
+    {"chunks of 5 on 3 threads", SweepThreads{3, 5}},
+    {"chunks of 2 on 8 threads", SweepThreads{8, 2}},
+};
+
 TEST(ReportGolden, EveryParameterSetPrintsTheReferenceBytes) {
   ASSERT_STREQ(extended_arithmetic(), GUDGEON_EXPECTED_EXTENDED)
       << "this binary is not on the arithmetic it is meant to prove";
@@ -58,22 +73,24 @@ TEST(ReportGolden, EveryParameterSetPrintsTheReferenceBytes) {
   ASSERT_GE(cases.size(), 10u) << "tests/fixtures/reports/cases.txt unreadable";
   const bool update = updating() && std::strcmp(extended_arithmetic(), "x87 hardware") == 0;
   for (const ReportCase& c : cases) {
-    SweepState sweep;
-    std::ostringstream err;
-    StringSink report;
-    ASSERT_TRUE(format_report(report, c.parameters, sweep, err));
     const auto expected_report = fixture("reports/" + c.name + ".OUT");
     const auto expected_err = fixture("reports/" + c.name + ".err");
-    if (update) {
-      write_file(expected_report, report.text);
-      write_file(expected_err, err.str());
-      continue;
+    for (const Split& split : splits) {
+      SweepState sweep;
+      std::ostringstream err;
+      StringSink report;
+      ASSERT_TRUE(format_report(report, c.parameters, sweep, err, {}, split.threads));
+      if (update) {
+        write_file(expected_report, report.text);
+        write_file(expected_err, err.str());
+        break;
+      }
+      ASSERT_TRUE(std::filesystem::exists(expected_report)) << expected_report;
+      EXPECT_TRUE(report.text == read_file(expected_report))
+          << c.name << ", " << split.name << ": the report differs from " << expected_report << " ("
+          << extended_arithmetic() << " build)";
+      EXPECT_EQ(err.str(), read_file(expected_err)) << c.name << ", " << split.name;
     }
-    ASSERT_TRUE(std::filesystem::exists(expected_report)) << expected_report;
-    EXPECT_TRUE(report.text == read_file(expected_report))
-        << c.name << ": the report differs from " << expected_report << " ("
-        << extended_arithmetic() << " build)";
-    EXPECT_EQ(err.str(), read_file(expected_err)) << c.name;
   }
 }
 
