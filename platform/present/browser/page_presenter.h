@@ -1,0 +1,38 @@
+// The presenter of the web edition: the canvas #screen shows the framebuffer through the
+// palette, pixel for pixel, whenever the program waits; the pointer over it is the mouse
+// (its position to the pixel under it, its buttons), and the keys of the page reach the
+// console keys. Waiting hands the browser its thread until an event arrives.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/present/presenter.h"
+
+namespace gudgeon {
+
+class Vga;
+
+class PagePresenter final : public Presenter {
+ public:
+  PagePresenter(Vga& vga, MouseDriver& mouse);
+
+  void video_mode_changed(std::int16_t mode) override;
+  void wait_for_input(std::chrono::milliseconds timeout) override;
+  void cursor_visibility_changed(bool visible) override;
+  // The page may not move the user's pointer; the next real move puts it right.
+  void cursor_moved(std::int16_t, std::int16_t) override {}
+
+ private:
+  bool deliver_pointer();  // true when something arrived
+  void present();
+
+  Vga& vga_;
+  MouseDriver& mouse_;
+  std::vector<std::uint8_t> rgba_;  // the framebuffer as the canvas takes it
+  std::optional<std::uint64_t> presented_generation_;
+  bool graphics_ = false;
+};
+
+}  // namespace gudgeon
