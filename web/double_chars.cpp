@@ -84,12 +84,17 @@ Decimal shortest(double value) {
   return rounded(value, 17);
 }
 
-std::string fixed_form(const Decimal& d) {
+std::string fixed_form(const Decimal& d, double magnitude) {
   const int count = static_cast<int>(d.digits.size());
   if (d.exponent < 0)
     return "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
-  if (d.exponent >= count - 1)
-    return d.digits + std::string(static_cast<std::size_t>(d.exponent - count + 1), '0');
+  if (d.exponent >= count - 1) {
+    // A whole number is written as printf's %f writes it: every digit of the exact value,
+    // not the shortest digits padded with zeros.
+    char text[320];
+    std::snprintf(text, sizeof text, "%.0f", magnitude);
+    return text;
+  }
   return d.digits.substr(0, static_cast<std::size_t>(d.exponent + 1)) + "." +
          d.digits.substr(static_cast<std::size_t>(d.exponent + 1));
 }
@@ -187,10 +192,11 @@ ShortestResult shortest_to_chars(char* first, char* last, double value) {
   } else if (value == 0) {
     text = std::signbit(value) ? "-0" : "0";
   } else {
-    Decimal d = shortest(std::fabs(value));
+    const double magnitude = std::fabs(value);
+    Decimal d = shortest(magnitude);
     while (d.digits.size() > 1 && d.digits.back() == '0')
       d.digits.pop_back();
-    const std::string fixed = fixed_form(d);
+    const std::string fixed = fixed_form(d, magnitude);
     const std::string exponent = exponent_form(d);
     text = (value < 0 ? "-" : "") + (fixed.size() <= exponent.size() ? fixed : exponent);
   }
