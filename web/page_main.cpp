@@ -55,7 +55,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err) {
   MouseDriver mouse;
   PageKeyboard keyboard;
   DetachedTextScreen text_screen;  // the dialogue stays on the page, as on a terminal
-  PagePresenter presenter(vga, mouse);
+  PagePresenter presenter(vga, mouse,
+                          options.mode == RunMode::batch ? PageView::hidden : PageView::shown);
   mouse.set_host(&presenter);
   vga.set_mode_observer([&](std::int16_t mode) { presenter.video_mode_changed(mode); });
   Machine machine{vga, mouse, keyboard, text_screen, in, out, err, StreamKind::terminal};
@@ -76,8 +77,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int gudgeon_run(const char* query) {
   // read back; a shell's usual mask instead.
   umask(022);
   reset_page_console();
-  PageOutput out_buffer;
-  PageOutput err_buffer;
+  PageOutput out_buffer(Buffering::buffered);
+  PageOutput err_buffer(Buffering::unbuffered);
   std::ostream out(&out_buffer);
   std::ostream err(&err_buffer);
 

@@ -230,6 +230,10 @@ function expectSameScreen(actual, expected, what) {
   if (difference) throw new Error(`${what}: the canvas differs at ${difference}`);
 }
 
+// Output as a terminal shows it: a carriage return before a line feed moves nothing that
+// stays on the screen.
+const asTerminalShows = (text) => text.replace(/\r+\n/g, '\n');
+
 // The native program in a fresh folder, with no display.
 function runNative(args, { input = '', dir } = {}) {
   fs.mkdirSync(dir, { recursive: true });
@@ -268,6 +272,42 @@ function expectEqual(actual, expected, what) {
     throw new Error(`${what} differs:\n--- page\n${actual}\n--- expected\n${expected}`);
 }
 
+// While the page's libm sine and cosine may differ from the native one in the last bit, a
+// CSV can only be the same table: the same rows, angles and empty fields, and every other
+// number within a few units in the last place.
+function expectCloseCsv(actual, expected, what) {
+  const a = actual.split('\n');
+  const b = expected.split('\n');
+  if (a.length !== b.length || a[0] !== b[0]) throw new Error(`${what}: other rows or header`);
+  for (let i = 1; i < a.length; ++i) {
+    const x = a[i].split(',');
+    const y = b[i].split(',');
+    const close = x.length === y.length && x[0] === y[0] && x.every((field, j) =>
+      field === y[j] || (field !== '' && y[j] !== '' &&
+                         Math.abs(Number(field) - Number(y[j])) <= 1e-14 * Math.abs(Number(y[j]))));
+    if (!close) throw new Error(`${what}: row ${i} is ${a[i]}, the native program's ${b[i]}`);
+  }
+}
+
+// The same for a report: the same lines, and in each row the same angle and X and Z
+// within a few units in the last place of the doubles the rows print (so "-0.000" and
+// "0.000" of a value a few ulps from zero are the same).
+function closeReport(actual, expected) {
+  const a = actual.split('\r\n');
+  const b = expected.split('\r\n');
+  if (a.length !== b.length) return false;
+  return a.every((line, i) => {
+    if (line === b[i]) return true;
+    // Three decimals each; a value too wide for its field runs into the one before.
+    const fields = (text) => (text.match(/^ *(-?\d+\.\d{3}) *(-?\d+\.\d{3}) *(-?\d+\.\d{3})$/) || [])
+      .slice(1).map(Number);
+    const x = fields(line);
+    const y = fields(b[i]);
+    return x.length === 3 && y.length === 3 && x[0] === y[0] &&
+      [1, 2].every((j) => Math.abs(x[j] - y[j]) <= 1e-14 * Math.max(Math.abs(y[j]), 1e-3));
+  });
+}
+
 // Where on the page a canvas pixel is: its centre, at the canvas's scale.
 async function pagePoint(page, x, y) {
   const box = await page.locator('#screen').boundingBox();
@@ -277,5 +317,5 @@ async function pagePoint(page, x, y) {
 module.exports = {
   main, launch, serve, fileUrl, openPage, consoleText, waitForConsole, waitForPlot, waitForEnd,
   canvasPixels, canvasChangedFrom, decodePng, expectSameScreen, runNative, simulatedScreen,
-  download, offered, expectEqual, pagePoint, pagePath,
+  download, offered, expectEqual, expectCloseCsv, closeReport, asTerminalShows, pagePoint, pagePath,
 };

@@ -36,16 +36,30 @@ void PageOutput::drain() {
   const auto count = static_cast<int>(pptr() - pbase());
   if (count > 0)
     page_console_write(pbase(), count);
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  if (pbase() != nullptr)
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
 PageOutput::int_type PageOutput::overflow(int_type c) {
   drain();
-  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+  if (traits_type::eq_int_type(c, traits_type::eof()))
+    return traits_type::not_eof(c);
+  if (pbase() == nullptr) {
+    const char byte = traits_type::to_char_type(c);
+    page_console_write(&byte, 1);
+  } else {
     *pptr() = traits_type::to_char_type(c);
     pbump(1);
   }
-  return traits_type::not_eof(c);
+  return c;
+}
+
+std::streamsize PageOutput::xsputn(const char* bytes, std::streamsize count) {
+  if (pbase() != nullptr && count <= epptr() - pptr())
+    return std::streambuf::xsputn(bytes, count);
+  drain();
+  page_console_write(bytes, static_cast<int>(count));
+  return count;
 }
 
 int PageOutput::sync() {

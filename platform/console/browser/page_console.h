@@ -12,18 +12,26 @@
 
 namespace gudgeon {
 
-// Standard output or error: bytes reach #console at every flush (and when the buffer is
-// full). A flush that comes long after the browser last had its thread gives it back for a
-// moment, so that a long report's progress line is drawn and the page keeps answering.
+// Standard output (buffered: bytes reach #console at every flush and when the buffer is
+// full) or standard error (unbuffered, as stderr is, so that its lines land among the
+// output where they were written). A flush that comes long after the browser last had its
+// thread gives it back for a moment, so that a long report's progress line is drawn and
+// the page keeps answering.
+enum class Buffering { buffered, unbuffered };
+
 class PageOutput final : public std::streambuf {
  public:
-  PageOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  explicit PageOutput(Buffering buffering) {
+    if (buffering == Buffering::buffered)
+      setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
   ~PageOutput() override { sync(); }
   PageOutput(const PageOutput&) = delete;
   PageOutput& operator=(const PageOutput&) = delete;
 
  protected:
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override;
   int sync() override;
 
  private:

@@ -29,12 +29,15 @@ enum class PointerEvent { none = 0, moved = 1, button = 2 };
 
 }  // namespace
 
-PagePresenter::PagePresenter(Vga& vga, MouseDriver& mouse)
+PagePresenter::PagePresenter(Vga& vga, MouseDriver& mouse, PageView view)
     : vga_(vga),
       mouse_(mouse),
+      view_(view),
       rgba_(static_cast<std::size_t>(graphics_width_px) * graphics_height_px * 4) {}
 
 void PagePresenter::video_mode_changed(std::int16_t mode) {
+  if (view_ == PageView::hidden)
+    return;
   graphics_ = mode == video_mode_graphics;
   set_page_key_mode(graphics_);
   page_screen_mode(graphics_ ? 1 : 0);

@@ -14,9 +14,12 @@ namespace gudgeon {
 
 class Vga;
 
+// A batch run has no graphics phase: what it draws for its PNG is never shown.
+enum class PageView { shown, hidden };
+
 class PagePresenter final : public Presenter {
  public:
-  PagePresenter(Vga& vga, MouseDriver& mouse);
+  PagePresenter(Vga& vga, MouseDriver& mouse, PageView view = PageView::shown);
 
   void video_mode_changed(std::int16_t mode) override;
   void wait_for_input(std::chrono::milliseconds timeout) override;
@@ -30,6 +33,7 @@ class PagePresenter final : public Presenter {
 
   Vga& vga_;
   MouseDriver& mouse_;
+  PageView view_;
   std::vector<std::uint8_t> rgba_;  // the framebuffer as the canvas takes it
   std::optional<std::uint64_t> presented_generation_;
   bool graphics_ = false;
