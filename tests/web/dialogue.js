@@ -26,12 +26,12 @@ web.main(async (context) => {
   });
   await page.reload();
 
-  await web.waitForConsole(page, (t) => t.endsWith('Connecting rod length [2.4] ? '), 'the first prompt');
+  await web.waitForConsole(page, 'Connecting rod length [2.4] ? ');
   await page.keyboard.type('3');
   await page.keyboard.press('Enter');
   await page.keyboard.type('12');
   await page.keyboard.press('Backspace');
-  await web.waitForConsole(page, (t) => t.endsWith('Crank radius [0.6] ? 1'), 'the radius being typed');
+  await web.waitForConsole(page, 'Crank radius [0.6] ? 1');
   await page.keyboard.press('Enter');
   await page.keyboard.type('0\n7\n');
   await web.waitForPlot(page);

@@ -114,14 +114,13 @@ async function openPage(browser, url) {
 
 const consoleText = (page) => page.evaluate(() => document.getElementById('console').textContent);
 
-async function waitForConsole(page, predicate, what) {
+// Waits until #console ends with `suffix` (the prompt now waiting, the text being typed).
+async function waitForConsole(page, suffix) {
   try {
     await page.waitForFunction(
-      (source) => new Function('text', `return (${source})(text)`)(
-        document.getElementById('console').textContent),
-      predicate.toString());
+      (end) => document.getElementById('console').textContent.endsWith(end), suffix);
   } catch (error) {
-    throw new Error(`console never showed ${what}; it shows:\n${await consoleText(page)}`);
+    throw new Error(`console never ended with ${JSON.stringify(suffix)}; it shows:\n${await consoleText(page)}`);
   }
 }
 

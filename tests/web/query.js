@@ -32,7 +32,7 @@ async function batchRun(browser, url, context) {
 
 async function givenValuesSkipTheirPrompts(browser, url, context) {
   const page = await web.openPage(browser, `${url}?rod=3&radius=1`);
-  await web.waitForConsole(page, (t) => t.endsWith('[5 deg] ? '), 'the step prompt');
+  await web.waitForConsole(page, '[5 deg] ? ');
   await page.keyboard.type('7\n');
   await web.waitForPlot(page);
   await page.keyboard.press('Escape');
