@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,8 +24,10 @@
 #include "web/query.h"
 
 // clang-format off
-EM_JS(void, page_offer_file, (const char* name, const char* bytes, int count), {
-  gudgeonPage.offer(UTF8ToString(name), HEAPU8.slice(bytes, bytes + count));
+// The bytes straight from the in-memory file system: a long report is tens of megabytes.
+EM_JS(void, page_offer_file, (const char* name), {
+  const path = UTF8ToString(name);
+  gudgeonPage.offer(path, FS.readFile(path));
 });
 // clang-format on
 
@@ -38,11 +39,8 @@ void offer_files(const Options& options) {
   for (const std::string& name : {options.report_name, options.csv_name, options.png_name}) {
     if (name.empty())
       continue;
-    std::ifstream file(name, std::ios::binary);
-    if (!file)
-      continue;
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    page_offer_file(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+    if (std::ifstream(name).is_open())
+      page_offer_file(name.c_str());
   }
 }
 
