@@ -23,8 +23,10 @@ var gudgeonPage = {
     document.body.dataset.state = 'running';
     delete document.body.dataset.exitCode;
     gudgeonScreen.reset();
+    performance.mark('gudgeon-run-start');
     const code = await Module.ccall('gudgeon_run', 'number', ['string'], [location.search],
                                     {async: true});
+    performance.mark('gudgeon-run-end');
     gudgeonConsole.finish();
     gudgeonScreen.setGraphics(false);
     if (files.childElementCount > 0) files.prepend('Your data is on: ');

@@ -81,7 +81,6 @@ var gudgeonConsole = {
     if (!this.element) return;
     this.element.textContent = this.text();
     this.element.classList.toggle('reading', this.accepting && !this.keyMode);
-    this.element.scrollTop = this.element.scrollHeight;
   },
 
   setKeyMode(on) {

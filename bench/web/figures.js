@@ -1,0 +1,94 @@
+// bench/web/figures.js [RUNS]: the web edition's figures in one headless Chromium, with
+// GUDGEON_PAGE, GUDGEON_NATIVE_DIR (as the web tests have them) and GUDGEON_SOFT_NATIVE (a
+// native gudgeon built with -DGUDGEON_SOFTWARE_EXTENDED=ON):
+//   - navigation start to the first curve pixel drawn, all three values in the query, beside
+//     plain_page.html drawing the same two curves with the canvas 2D API; runs interleaved,
+//     the order alternating; medians with their range and the ratio;
+//   - the sweep's cost at 180,000 rows (step 0.001, a batch run: report written and offered)
+//     in the page, against the native software-path build pinned to one core (taskset);
+//   - the bytes the page loads over HTTP, and the main thread's busy time over 3 idle seconds
+//     with the plot on view.
+// Figures only: nothing passes or fails on them.
+'use strict';
+const path = require('path');
+const { spawnSync } = require('child_process');
+const web = require('../../tests/web/lib');
+
+const runs = Number(process.argv[2] || 11);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const spread = (xs) => `${median(xs).toFixed(1)} ms (${Math.min(...xs).toFixed(1)}-${Math.max(...xs).toFixed(1)})`;
+
+async function markTime(browser, url, mark, ready) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(ready);
+  const time = await page.evaluate((name) => performance.getEntriesByName(name)[0].startTime, mark);
+  await page.close();
+  return time;
+}
+
+function nativeSweep(program, dir) {
+  const start = process.hrtime.bigint();
+  const result = spawnSync('taskset', ['-c', '0', program, '--batch', '--step=0.001'], { cwd: dir });
+  if (result.status !== 0) throw new Error(`${program} failed`);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+web.main(async (context) => {
+  const browser = await web.launch(context);
+  const query = '?rod=2.4&radius=0.6&step=5';
+  const plain = `file://${path.join(__dirname, 'plain_page.html')}${query}`;
+  const page = [];
+  const peer = [];
+  for (let i = 0; i < runs; ++i) {
+    const order = i % 2 === 0 ? ['page', 'peer'] : ['peer', 'page'];
+    for (const which of order) {
+      if (which === 'page')
+        page.push(await markTime(browser, web.fileUrl() + query, 'gudgeon-first-frame',
+                                 () => typeof gudgeonScreen !== 'undefined' && gudgeonScreen.firstFrameShown));
+      else
+        peer.push(await markTime(browser, plain, 'gudgeon-first-frame',
+                                 () => performance.getEntriesByName('gudgeon-first-frame').length > 0));
+    }
+  }
+  console.log(`navigation start -> first curve pixel, ${runs} runs each:`);
+  console.log(`  the page (${query})          ${spread(page)}`);
+  console.log(`  plain canvas 2D page          ${spread(peer)}`);
+  console.log(`  ratio of medians              ${(median(page) / median(peer)).toFixed(2)}`);
+
+  const soft = process.env.GUDGEON_SOFT_NATIVE;
+  const inPage = [];
+  const native = [];
+  for (let i = 0; i < Math.max(3, Math.floor(runs / 2)); ++i) {
+    const p = await browser.newPage();
+    await p.goto(`${web.fileUrl()}?step=0.001&batch=1`);
+    await web.waitForEnd(p);
+    inPage.push(await p.evaluate(() => performance.measure('run', 'gudgeon-run-start', 'gudgeon-run-end').duration));
+    await p.close();
+    if (soft) native.push(nativeSweep(soft, context.scratch));
+  }
+  console.log('the sweep at 180,000 rows (step 0.001, --batch: the report written and offered):');
+  console.log(`  in the page                   ${spread(inPage)}`);
+  if (soft) {
+    console.log(`  native software path, 1 core  ${spread(native)}`);
+    console.log(`  ratio of medians              ${(median(inPage) / median(native)).toFixed(2)}`);
+  }
+
+  const url = await web.serve(context);
+  const weighed = await browser.newPage();
+  let bytes = 0;
+  weighed.on('response', async (response) => {
+    bytes += (await response.body().catch(() => Buffer.alloc(0))).length;
+  });
+  await weighed.goto(url + query);
+  await web.waitForPlot(weighed);
+  const cdp = await weighed.context().newCDPSession(weighed);
+  await cdp.send('Performance.enable');
+  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const before = await busy();
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const after = await busy();
+  console.log(`the page's files over HTTP      ${bytes} bytes (${(bytes / 1048576).toFixed(2)} MiB)`);
+  console.log(`main thread busy, 3 s idle      ${((after - before) * 1000).toFixed(1)} ms (the plot on view)`);
+});
