@@ -33,7 +33,8 @@ PagePresenter::PagePresenter(Vga& vga, MouseDriver& mouse, PageView view)
     : vga_(vga),
       mouse_(mouse),
       view_(view),
-      rgba_(static_cast<std::size_t>(graphics_width_px) * graphics_height_px * 4) {}
+      rgba_(
+          new std::uint8_t[static_cast<std::size_t>(graphics_width_px) * graphics_height_px * 4]) {}
 
 void PagePresenter::video_mode_changed(std::int16_t mode) {
   if (view_ == PageView::hidden)
@@ -80,7 +81,7 @@ void PagePresenter::present() {
     rgba_[4 * i + 2] = c.blue;
     rgba_[4 * i + 3] = 255;
   }
-  page_screen_show(rgba_.data(), graphics_width_px, graphics_height_px);
+  page_screen_show(rgba_.get(), graphics_width_px, graphics_height_px);
   presented_generation_ = vga_.generation();
 }
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/present/presenter.h"
 
@@ -34,7 +34,9 @@ class PagePresenter final : public Presenter {
   Vga& vga_;
   MouseDriver& mouse_;
   PageView view_;
-  std::vector<std::uint8_t> rgba_;  // the framebuffer as the canvas takes it
+  // The framebuffer as the canvas takes it; every byte is written before it is shown, so
+  // it is never cleared first (1.2 MB the page need not fill before the first picture).
+  std::unique_ptr<std::uint8_t[]> rgba_;
   std::optional<std::uint64_t> presented_generation_;
   bool graphics_ = false;
 };
