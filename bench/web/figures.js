@@ -7,7 +7,7 @@
 //   - the sweep's cost at 180,000 rows (step 0.001, a batch run: report written and offered)
 //     in the page, against the native software-path build pinned to one core (taskset);
 //   - the bytes the page loads over HTTP, and the main thread's busy time over 3 idle seconds
-//     with the plot on view.
+//     with the plot on view (after 3 s of settling), beside the plain page's.
 // Figures only: nothing passes or fails on them.
 'use strict';
 const path = require('path');
@@ -82,13 +82,22 @@ web.main(async (context) => {
   });
   await weighed.goto(url + query);
   await web.waitForPlot(weighed);
-  const cdp = await weighed.context().newCDPSession(weighed);
-  await cdp.send('Performance.enable');
-  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
-    .find((m) => m.name === 'TaskDuration').value;
-  const before = await busy();
-  await new Promise((resolve) => setTimeout(resolve, 3000));
-  const after = await busy();
+  const idle = async (page) => {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value;
+    const before = await busy();
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    return ((await busy()) - before) * 1000;
+  };
+  await idle(weighed);  // the first seconds after the picture hold one-off work (tier-up, GC)
+  const pageIdle = await idle(weighed);
+  const still = await browser.newPage();
+  await still.goto(plain);
+  await idle(still);
+  const plainIdle = await idle(still);
   console.log(`the page's files over HTTP      ${bytes} bytes (${(bytes / 1048576).toFixed(2)} MiB)`);
-  console.log(`main thread busy, 3 s idle      ${((after - before) * 1000).toFixed(1)} ms (the plot on view)`);
+  console.log(`main thread busy, 3 s idle      ${pageIdle.toFixed(1)} ms with the plot on view, ` +
+              `${plainIdle.toFixed(1)} ms on the plain page`);
 });
