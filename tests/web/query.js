@@ -1,6 +1,7 @@
 // The query as the command line: a batch run with every option writes the native program's
 // report and CSV byte for byte and a PNG of the same pixels, and says where the data is;
-// values given skip their prompts and only the others are asked; a bad query shows the
+// values given skip their prompts and only the others are asked (Esc typed at one is part
+// of the line, as on a terminal); a bad query shows the
 // command line's complaint and usage in #console and runs nothing.
 'use strict';
 const fs = require('fs');
@@ -33,13 +34,17 @@ async function batchRun(browser, url, context) {
 async function givenValuesSkipTheirPrompts(browser, url, context) {
   const page = await web.openPage(browser, `${url}?rod=3&radius=1`);
   await web.waitForConsole(page, '[5 deg] ? ');
-  await page.keyboard.type('7\n');
+  // At a prompt Esc is a character of the line, echoed as ^[, as a terminal takes it.
+  await page.keyboard.press('Escape');
+  await page.keyboard.type('7');
+  await web.waitForConsole(page, '[5 deg] ? ^[7');
+  await page.keyboard.press('Enter');
   await web.waitForPlot(page);
   await page.keyboard.press('Escape');
   await web.waitForEnd(page);
   const native = web.runNative(['--rod=3', '--radius=1', '--headless'],
-                               { input: '7\n', dir: path.join(context.scratch, 'given') });
-  web.expectEqual(await web.consoleText(page), native.stdout.replace('? ', '? 7\n'), 'the console');
+                               { input: '\x1b7\n', dir: path.join(context.scratch, 'given') });
+  web.expectEqual(await web.consoleText(page), native.stdout.replace('? ', '? ^[7\n'), 'the console');
   web.expectEqual(await web.download(page, 'TOLM.OUT'),
                   fs.readFileSync(path.join(context.scratch, 'given', 'TOLM.OUT')), 'TOLM.OUT');
   await page.close();
