@@ -139,14 +139,26 @@ async function canvasPixels(page) {
   return Buffer.from(data, 'latin1');
 }
 
-// Waits until the canvas differs from `before`, and returns it.
+// Waits until the canvas differs from `before` (a frame presented since), and returns it.
 async function canvasChangedFrom(page, before) {
-  for (;;) {
-    await page.waitForFunction(() => gudgeonScreen.canvas !== null);
-    const now = await canvasPixels(page);
-    if (!now.equals(before)) return now;
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+  const sum = (pixels) => {
+    let h = 0;
+    for (let i = 0; i < pixels.length; ++i) h = (Math.imul(h, 31) + pixels[i]) | 0;
+    return h;
+  };
+  const expected = sum(before);
+  try {
+    await page.waitForFunction(([was, source]) => {
+      const canvas = document.getElementById('screen');
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const rgb = new Uint8Array(data.length / 4 * 3);
+      for (let i = 0, j = 0; i < data.length; i += 4, j += 3) rgb.set(data.subarray(i, i + 3), j);
+      return new Function('pixels', `return (${source})(pixels)`)(rgb) !== was;
+    }, [expected, sum.toString()]);
+  } catch (error) {
+    throw new Error(`the canvas never changed: ${error.message}`);
   }
+  return canvasPixels(page);
 }
 
 // A PNG's pixels as RGB bytes (palette, grey or RGB, 8 bits or fewer a sample).

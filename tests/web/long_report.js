@@ -11,9 +11,10 @@ const web = require('./lib');
 web.main(async (context) => {
   const browser = await web.launch(context);
   const page = await web.openPage(browser, `${web.fileUrl()}?step=0.0001&batch=1`);
-  await page.waitForFunction(() => /gudgeon: writing TOLM\.OUT \d+%$/.test(
-    document.getElementById('console').textContent));
-  web.expectEqual(await page.evaluate(() => document.body.dataset.state), 'running', 'the state while the line shows');
+  // Polled by timer, so it runs whenever the page has its thread, here between blocks.
+  await page.waitForFunction(() => document.body.dataset.state === 'running' &&
+    /gudgeon: writing TOLM\.OUT \d+%$/.test(document.getElementById('console').textContent),
+    null, { polling: 10 });
   await web.waitForEnd(page);
   web.expectEqual(await web.consoleText(page), '\nYour data is on: TOLM.OUT\n', 'the console after the run');
   const digest = await page.evaluate(async () => {
