@@ -2,8 +2,9 @@
 // GUDGEON_PAGE, GUDGEON_NATIVE_DIR (as the web tests have them) and GUDGEON_SOFT_NATIVE (a
 // native gudgeon built with -DGUDGEON_SOFTWARE_EXTENDED=ON):
 //   - navigation start to the first curve pixel drawn, all three values in the query, beside
-//     plain_page.html drawing the same two curves with the canvas 2D API; runs interleaved,
-//     the order alternating; medians with their range and the ratio;
+//     plain_page.html drawing the same two curves with the canvas 2D API and beside an empty
+//     program built by the same emcc (its main reached); runs interleaved, the order
+//     rotating; medians with their range and the ratio;
 //   - the sweep's cost at 180,000 rows (step 0.001, a batch run: report written and offered)
 //     in the page, against the native software-path build pinned to one core (taskset);
 //   - the bytes the page loads over HTTP, and the main thread's busy time over 3 idle seconds
@@ -38,23 +39,23 @@ web.main(async (context) => {
   const browser = await web.launch(context);
   const query = '?rod=2.4&radius=0.6&step=5';
   const plain = `file://${path.join(__dirname, 'plain_page.html')}${query}`;
+  const empty = `file://${path.join(path.dirname(web.pagePath), '..', 'bench', 'web', 'empty.html')}`;
+  const marked = () => performance.getEntriesByName('gudgeon-first-frame').length > 0;
   const page = [];
   const peer = [];
+  const floor = [];
   for (let i = 0; i < runs; ++i) {
-    const order = i % 2 === 0 ? ['page', 'peer'] : ['peer', 'page'];
-    for (const which of order) {
-      if (which === 'page')
-        page.push(await markTime(browser, web.fileUrl() + query, 'gudgeon-first-frame',
-                                 () => typeof gudgeonScreen !== 'undefined' && gudgeonScreen.firstFrameShown));
-      else
-        peer.push(await markTime(browser, plain, 'gudgeon-first-frame',
-                                 () => performance.getEntriesByName('gudgeon-first-frame').length > 0));
+    const order = [['page', page, web.fileUrl() + query], ['peer', peer, plain], ['floor', floor, empty]];
+    for (let k = 0; k < order.length; ++k) {
+      const [, times, url] = order[(k + i) % order.length];
+      times.push(await markTime(browser, url, 'gudgeon-first-frame', marked));
     }
   }
   console.log(`navigation start -> first curve pixel, ${runs} runs each:`);
   console.log(`  the page (${query})          ${spread(page)}`);
   console.log(`  plain canvas 2D page          ${spread(peer)}`);
   console.log(`  ratio of medians              ${(median(page) / median(peer)).toFixed(2)}`);
+  console.log(`  an empty program by this emcc ${spread(floor)} (to its main)`);
 
   const soft = process.env.GUDGEON_SOFT_NATIVE;
   const inPage = [];
