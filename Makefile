@@ -47,6 +47,12 @@ bench-headless: deps
 	cmake --build --preset release -j $(JOBS)
 	bench/headless build
 
+# The web edition's figures in headless Chromium (the release and web builds first).
+.PHONY: bench-web
+bench-web:
+	@scripts/install-deps --web
+	bench/web/run
+
 goldens: build
 	GUDGEON_UPDATE_GOLDENS=1 ctest --preset release -R Golden
 

@@ -2,8 +2,8 @@
 # The architecture as include rules: the program's folders see the machine only through
 # platform/'s small interfaces (no SDL, terminal, POSIX or libpng headers), prompt/ and
 # kinematics/ need nothing of the machine at all (kinematics/ nothing outside itself),
-# platform/ knows nothing of the program, and SDL appears only in the window presenter's
-# sources.
+# platform/ knows nothing of the program, SDL appears only in the window presenter's
+# sources, and the page's launcher (web/) is reached by nothing of the program or the machine.
 source "$(dirname "$0")/e2e/lib.sh"
 cd "$(dirname "$0")/.." || exit 1
 
@@ -22,9 +22,12 @@ hits=$(grep -rnE '#include "' kinematics --include='*.h' --include='*.cpp' |
   grep -vE ':#include "kinematics/')
 [[ -z "$hits" ]] || fail "kinematics/ includes what lies outside it:"$'\n'"$hits"
 
-hits=$(grep -rnE '#include "(driver|display|mouse|prompt|kinematics|tools)/' platform \
+hits=$(grep -rnE '#include "(driver|display|mouse|prompt|kinematics|tools|web)/' platform \
   --include='*.h' --include='*.cpp')
 [[ -z "$hits" ]] || fail "platform/ depends on the program:"$'\n'"$hits"
+
+hits=$(grep -rnE '#include "web/' "${program[@]}" tools --include='*.h' --include='*.cpp')
+[[ -z "$hits" ]] || fail "the program or the tools reach into the web launcher:"$'\n'"$hits"
 
 hits=$(grep -rlE '#include <SDL|SDL_' --include='*.h' --include='*.cpp' . |
   grep -vE '^\./(platform/present/sdl/[^/]+\.cpp|build[^/]*/|tests/platform/present/|tests/e2e/window/|bench/)')

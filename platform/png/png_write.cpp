@@ -1,6 +1,11 @@
 // Writing palette PNGs. libpng reports errors by longjmp, so the function that calls
-// setjmp holds nothing with a destructor; the C++ side lives in its callers.
+// setjmp holds nothing with a destructor; the C++ side lives in its callers. A build
+// without libpng encodes with png_stored.h instead.
+#if GUDGEON_PNG_STORED
+#include "platform/png/png_stored.h"
+#else
 #include <png.h>
+#endif
 
 #include <cstdio>
 
@@ -9,6 +14,8 @@
 
 namespace gudgeon {
 namespace {
+
+#if !GUDGEON_PNG_STORED
 
 struct Encoding {
   const PngByteWriter* write = nullptr;
@@ -72,6 +79,7 @@ bool encode(const Encoding& job) {
   png_destroy_write_struct(&png, &info);
   return true;
 }
+#endif
 
 }  // namespace
 
@@ -84,6 +92,10 @@ PngStatus encode_indexed_png(int width, int height, std::span<const std::uint8_t
     if (index >= palette.size())
       return PngStatus::bad_image;
   }
+#if GUDGEON_PNG_STORED
+  return encode_stored_png(width, height, indices, palette, write) ? PngStatus::ok
+                                                                   : PngStatus::write_failed;
+#else
   std::vector<png_color> colours;
   for (const Rgb8& c : palette)
     colours.push_back(png_color{c.red, c.green, c.blue});
@@ -97,6 +109,7 @@ PngStatus encode_indexed_png(int width, int height, std::span<const std::uint8_t
   job.palette = colours.data();
   job.palette_size = static_cast<int>(colours.size());
   return encode(job) ? PngStatus::ok : PngStatus::write_failed;
+#endif
 }
 
 PngStatus write_indexed_png(const std::filesystem::path& path, int width, int height,

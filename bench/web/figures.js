@@ -1,0 +1,104 @@
+// bench/web/figures.js [RUNS]: the web edition's figures in one headless Chromium, with
+// GUDGEON_PAGE, GUDGEON_NATIVE_DIR (as the web tests have them) and GUDGEON_SOFT_NATIVE (a
+// native gudgeon built with -DGUDGEON_SOFTWARE_EXTENDED=ON):
+//   - navigation start to the first curve pixel drawn, all three values in the query, beside
+//     plain_page.html drawing the same two curves with the canvas 2D API and beside an empty
+//     program built by the same emcc (its main reached); runs interleaved, the order
+//     rotating; medians with their range and the ratio;
+//   - the sweep's cost at 180,000 rows (step 0.001, a batch run: report written and offered)
+//     in the page, against the native software-path build pinned to one core (taskset);
+//   - the bytes the page loads over HTTP, and the main thread's busy time over 3 idle seconds
+//     with the plot on view (after 3 s of settling), beside the plain page's.
+// Figures only: nothing passes or fails on them.
+'use strict';
+const path = require('path');
+const { spawnSync } = require('child_process');
+const web = require('../../tests/web/lib');
+
+const runs = Number(process.argv[2] || 11);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const spread = (xs) => `${median(xs).toFixed(1)} ms (${Math.min(...xs).toFixed(1)}-${Math.max(...xs).toFixed(1)})`;
+
+async function markTime(browser, url, mark, ready) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(ready);
+  const time = await page.evaluate((name) => performance.getEntriesByName(name)[0].startTime, mark);
+  await page.close();
+  return time;
+}
+
+function nativeSweep(program, dir) {
+  const start = process.hrtime.bigint();
+  const result = spawnSync('taskset', ['-c', '0', program, '--batch', '--step=0.001'], { cwd: dir });
+  if (result.status !== 0) throw new Error(`${program} failed`);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+web.main(async (context) => {
+  const browser = await web.launch(context);
+  const query = '?rod=2.4&radius=0.6&step=5';
+  const plain = `file://${path.join(__dirname, 'plain_page.html')}${query}`;
+  const empty = `file://${path.join(path.dirname(web.pagePath), '..', 'bench', 'web', 'empty.html')}`;
+  const marked = () => performance.getEntriesByName('gudgeon-first-frame').length > 0;
+  const page = [];
+  const peer = [];
+  const floor = [];
+  for (let i = 0; i < runs; ++i) {
+    const order = [['page', page, web.fileUrl() + query], ['peer', peer, plain], ['floor', floor, empty]];
+    for (let k = 0; k < order.length; ++k) {
+      const [, times, url] = order[(k + i) % order.length];
+      times.push(await markTime(browser, url, 'gudgeon-first-frame', marked));
+    }
+  }
+  console.log(`navigation start -> first curve pixel, ${runs} runs each:`);
+  console.log(`  the page (${query})          ${spread(page)}`);
+  console.log(`  plain canvas 2D page          ${spread(peer)}`);
+  console.log(`  ratio of medians              ${(median(page) / median(peer)).toFixed(2)}`);
+  console.log(`  an empty program by this emcc ${spread(floor)} (to its main)`);
+
+  const soft = process.env.GUDGEON_SOFT_NATIVE;
+  const inPage = [];
+  const native = [];
+  for (let i = 0; i < Math.max(3, Math.floor(runs / 2)); ++i) {
+    const p = await browser.newPage();
+    await p.goto(`${web.fileUrl()}?step=0.001&batch=1`);
+    await web.waitForEnd(p);
+    inPage.push(await p.evaluate(() => performance.measure('run', 'gudgeon-run-start', 'gudgeon-run-end').duration));
+    await p.close();
+    if (soft) native.push(nativeSweep(soft, context.scratch));
+  }
+  console.log('the sweep at 180,000 rows (step 0.001, --batch: the report written and offered):');
+  console.log(`  in the page                   ${spread(inPage)}`);
+  if (soft) {
+    console.log(`  native software path, 1 core  ${spread(native)}`);
+    console.log(`  ratio of medians              ${(median(inPage) / median(native)).toFixed(2)}`);
+  }
+
+  const url = await web.serve(context);
+  const weighed = await browser.newPage();
+  let bytes = 0;
+  weighed.on('response', async (response) => {
+    bytes += (await response.body().catch(() => Buffer.alloc(0))).length;
+  });
+  await weighed.goto(url + query);
+  await web.waitForPlot(weighed);
+  const idle = async (page) => {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value;
+    const before = await busy();
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    return ((await busy()) - before) * 1000;
+  };
+  await idle(weighed);  // the first seconds after the picture hold one-off work (tier-up, GC)
+  const pageIdle = await idle(weighed);
+  const still = await browser.newPage();
+  await still.goto(plain);
+  await idle(still);
+  const plainIdle = await idle(still);
+  console.log(`the page's files over HTTP      ${bytes} bytes (${(bytes / 1048576).toFixed(2)} MiB)`);
+  console.log(`main thread busy, 3 s idle      ${pageIdle.toFixed(1)} ms with the plot on view, ` +
+              `${plainIdle.toFixed(1)} ms on the plain page`);
+});
