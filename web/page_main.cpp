@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "driver/output_names.h"
 #include "driver/program.h"
 #include "driver/program_state.h"
 #include "driver/version.h"
@@ -101,6 +102,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int gudgeon_run(const char* query) {
       return 2;
     case ParseOutcome::run:
       break;
+  }
+  // The same names refused as on the command line (two names of one file), and standard
+  // output too: the page has none, only files to download.
+  const OutputCheck outputs = check_outputs(parsed.options);
+  const std::string refused = !outputs.error.empty() ? outputs.error
+                              : outputs.standard_output_taken
+                                  ? "standard output: the page has none; name a file instead"
+                                  : "";
+  if (!refused.empty()) {
+    err << "gudgeon: " << refused << "\n\n" << usage_text << std::flush;
+    return 2;
   }
   return run(parsed.options, out, err);
 }

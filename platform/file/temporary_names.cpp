@@ -71,7 +71,8 @@ void random_suffix(char* into) {
   static constexpr char letters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::array<unsigned char, temporary_suffix_length> noise{};
-  if (getrandom(noise.data(), noise.size(), GRND_NONBLOCK) != static_cast<ssize_t>(noise.size())) {
+  // getentropy rather than getrandom: the web edition's C library has only the former.
+  if (getentropy(noise.data(), noise.size()) != 0) {
     // Without the kernel's randomness the names need only differ; O_EXCL keeps them apart.
     static unsigned counter = 0;
     const auto seed = static_cast<unsigned long>(getpid()) * 2654435761u +

@@ -39,12 +39,20 @@ async function givenValuesSkipTheirPrompts(browser, url, context) {
   await page.keyboard.type('7');
   await web.waitForConsole(page, '[5 deg] ? ^[7');
   await page.keyboard.press('Enter');
+  // Not a number: refused, and asked again.
+  await web.waitForConsole(page, 'not a number: "\\x1b7"\nAngular increment [5 deg] ? ');
+  await page.keyboard.type('7');
+  await page.keyboard.press('Enter');
   await web.waitForPlot(page);
   await page.keyboard.press('Escape');
   await web.waitForEnd(page);
   const native = web.runNative(['--rod=3', '--radius=1', '--headless'],
-                               { input: '\x1b7\n', dir: path.join(context.scratch, 'given') });
-  web.expectEqual(await web.consoleText(page), native.stdout.replace('? ', '? ^[7\n'), 'the console');
+                               { input: '\x1b7\n7\n', dir: path.join(context.scratch, 'given') });
+  // The page echoes what is typed, as a terminal does; the piped program does not.
+  const asked = native.stdout.split('[5 deg] ? ');
+  web.expectEqual(asked.length, 3, 'the step asked twice by the native program');
+  web.expectEqual(await web.consoleText(page),
+                  `${asked[0]}[5 deg] ? ^[7\n${asked[1]}[5 deg] ? 7\n${asked[2]}`, 'the console');
   web.expectEqual(await web.download(page, 'TOLM.OUT'),
                   fs.readFileSync(path.join(context.scratch, 'given', 'TOLM.OUT')), 'TOLM.OUT');
   await page.close();
