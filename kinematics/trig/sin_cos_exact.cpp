@@ -1,0 +1,385 @@
+#include "kinematics/trig/sin_cos_exact.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace gudgeon::trig_detail {
+namespace {
+
+// A nonnegative fixed-point number: little-endian words, the last one the integer part,
+// so F = 32 * (size - 1) fraction bits. One unit is 2^-F.
+using Words = std::vector<std::uint32_t>;
+
+int fraction_bits(const Words& a) {
+  return 32 * (static_cast<int>(a.size()) - 1);
+}
+
+Words integer(int words, std::uint32_t value) {
+  Words a(static_cast<std::size_t>(words), 0);
+  a.back() = value;
+  return a;
+}
+
+bool is_zero(const Words& a) {
+  for (const std::uint32_t w : a)
+    if (w != 0)
+      return false;
+  return true;
+}
+
+bool bit(const Words& a, int i) {
+  if (i < 0 || i >= 32 * static_cast<int>(a.size()))
+    return false;
+  return (a[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u;
+}
+
+void set_bit(Words& a, int i) {
+  a[static_cast<std::size_t>(i / 32)] |= std::uint32_t{1} << (i % 32);
+}
+
+int top_bit(const Words& a) {
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != 0)
+      for (int b = 31; b >= 0; --b)
+        if ((a[i] >> b) & 1u)
+          return 32 * static_cast<int>(i) + b;
+  return -1;
+}
+
+bool less(const Words& a, const Words& b) {
+  for (std::size_t i = a.size(); i-- > 0;)
+    if (a[i] != b[i])
+      return a[i] < b[i];
+  return false;
+}
+
+void add_to(Words& a, const Words& b) {
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    carry += std::uint64_t{a[i]} + b[i];
+    a[i] = static_cast<std::uint32_t>(carry);
+    carry >>= 32;
+  }
+  assert(carry == 0);
+}
+
+// a >= b.
+void subtract_from(Words& a, const Words& b) {
+  std::int64_t borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::int64_t d = std::int64_t{a[i]} - b[i] - borrow;
+    borrow = d < 0;
+    a[i] = static_cast<std::uint32_t>(d + (borrow << 32));
+  }
+  assert(borrow == 0);
+}
+
+void multiply_small(Words& a, std::uint32_t m) {
+  std::uint64_t carry = 0;
+  for (std::uint32_t& w : a) {
+    carry += std::uint64_t{w} * m;
+    w = static_cast<std::uint32_t>(carry);
+    carry >>= 32;
+  }
+  assert(carry == 0);
+}
+
+// Truncates: less than one unit low.
+void divide_small(Words& a, std::uint32_t d) {
+  std::uint64_t rest = 0;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    rest = (rest << 32) | a[i];
+    a[i] = static_cast<std::uint32_t>(rest / d);
+    rest %= d;
+  }
+}
+
+// Truncates: less than one unit low.
+Words multiply(const Words& a, const Words& b) {
+  const std::size_t n = a.size();
+  std::vector<std::uint64_t> full(2 * n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t carry = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      carry += full[i + j] + std::uint64_t{a[i]} * b[j];
+      full[i + j] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    full[i + n] = carry;
+  }
+  Words product(n);
+  for (std::size_t i = 0; i < n; ++i)
+    product[i] = static_cast<std::uint32_t>(full[i + n - 1]);
+  assert(full[2 * n - 1] == 0);
+  return product;
+}
+
+void double_modulo(Words& a, const Words& modulus) {
+  add_to(a, a);
+  if (!less(a, modulus))
+    subtract_from(a, modulus);
+}
+
+struct Significand {
+  std::uint64_t m;  // below 2^53
+  int exponent;     // |x| == m * 2^exponent
+};
+
+Significand decompose(double x) {
+  int e = 0;
+  const double f = std::frexp(std::fabs(x), &e);
+  return {static_cast<std::uint64_t>(std::ldexp(f, 53)), e - 53};
+}
+
+// |x| exactly; its lowest bit must lie within the fraction bits.
+Words from_double(double x, int words) {
+  Words a(static_cast<std::size_t>(words), 0);
+  if (x == 0.0)
+    return a;
+  const Significand s = decompose(x);
+  const int offset = fraction_bits(a) + s.exponent;
+  assert(offset >= 0 && offset + 53 <= 32 * words);
+  for (int b = 0; b < 53; ++b)
+    if ((s.m >> b) & 1u)
+      set_bit(a, offset + b);
+  return a;
+}
+
+// Nearest, ties to even.
+double round_to_double(const Words& a) {
+  const int top = top_bit(a);
+  if (top < 0)
+    return 0.0;
+  std::uint64_t m = 0;
+  for (int b = top; b > top - 53; --b)
+    m = (m << 1) | (bit(a, b) ? 1u : 0u);
+  const bool half = bit(a, top - 53);
+  bool sticky = false;
+  for (int b = top - 54; b >= 0 && !sticky; --b)
+    sticky = bit(a, b);
+  if (half && (sticky || (m & 1u)))
+    ++m;
+  return std::ldexp(static_cast<double>(m), top - 52 - fraction_bits(a));
+}
+
+// positive - negative, known to within `error` units either way.
+struct Estimate {
+  Words positive;
+  Words negative;
+  std::uint32_t error;
+};
+
+// The double nearest every value the estimate allows, if they all have the same.
+std::optional<double> decided(const Estimate& e) {
+  const bool minus = less(e.positive, e.negative);
+  Words magnitude = minus ? e.negative : e.positive;
+  subtract_from(magnitude, minus ? e.positive : e.negative);
+  const Words error = [&] {
+    Words w(magnitude.size(), 0);
+    w[0] = e.error;
+    return w;
+  }();
+  if (!less(error, magnitude))
+    return std::nullopt;  // the sign itself is in doubt
+  Words low = magnitude;
+  subtract_from(low, error);
+  Words high = magnitude;
+  add_to(high, error);
+  // Rounding is monotonic: equal ends mean the whole interval rounds alike.
+  const double lower = round_to_double(low);
+  if (lower != round_to_double(high))
+    return std::nullopt;
+  return minus ? -lower : lower;
+}
+
+// atan(1 / m) as a sum of terms, each within 3 units; the count of terms goes to `terms`.
+Estimate arctan_inverse(std::uint32_t m, int words, int& terms) {
+  Estimate sum{Words(static_cast<std::size_t>(words), 0), Words(static_cast<std::size_t>(words), 0),
+               0};
+  Words power = integer(words, 1);
+  divide_small(power, m);
+  terms = 0;
+  for (std::uint32_t k = 0;; ++k) {
+    Words term = power;
+    divide_small(term, 2 * k + 1);
+    if (is_zero(term))
+      break;
+    add_to(k % 2 == 0 ? sum.positive : sum.negative, term);
+    ++terms;
+    divide_small(power, m * m);
+  }
+  return sum;
+}
+
+// pi, and the bound on its error in units.
+std::pair<Words, std::uint32_t> machin_pi(int words) {
+  int terms5 = 0;
+  int terms239 = 0;
+  Estimate a = arctan_inverse(5, words, terms5);
+  Estimate b = arctan_inverse(239, words, terms239);
+  // pi = 16 atan(1/5) - 4 atan(1/239); each sum's error is within 3 units a term, and the
+  // tail within the first term left out (3 units).
+  Words pi = a.positive;
+  subtract_from(pi, a.negative);
+  multiply_small(pi, 16);
+  Words b_value = b.positive;
+  subtract_from(b_value, b.negative);
+  multiply_small(b_value, 4);
+  subtract_from(pi, b_value);
+  const auto error = static_cast<std::uint32_t>(16 * 3 * (terms5 + 2) + 4 * 3 * (terms239 + 2));
+  return {std::move(pi), error};
+}
+
+struct Reduced {
+  Words angle;          // in [0, pi], `words` words
+  std::uint32_t error;  // units of the result
+  bool flipped;         // sin and cos of the argument are the negatives of the angle's
+};
+
+// |x| > 4 modulo 2 pi, then modulo pi with the sign change that brings.
+Reduced reduce(double x, int words) {
+  const Significand s = decompose(x);
+  const int scale = s.exponent > 0 ? s.exponent : 0;
+  // The remainder is x - q 2 pi' with q below 2^(scale + 53) and pi' the computed pi, so
+  // its error is within 2^(scale + 55) times pi's; these extra words make that one unit.
+  const int extra = (scale + 55 + 20 + 31) / 32;
+  const int wide = words + extra;
+  auto [pi, pi_error] = machin_pi(wide);
+  assert(pi_error < (1u << 20));
+  Words two_pi = pi;
+  add_to(two_pi, pi);
+
+  Words power(static_cast<std::size_t>(wide), 0);  // 2^exponent modulo 2 pi
+  if (s.exponent >= 0) {
+    power = integer(wide, 1);
+    for (int i = 0; i < s.exponent; ++i)
+      double_modulo(power, two_pi);
+  } else {
+    set_bit(power, fraction_bits(power) + s.exponent);
+  }
+  Words remainder(static_cast<std::size_t>(wide), 0);
+  for (int b = 52; b >= 0; --b) {
+    double_modulo(remainder, two_pi);
+    if ((s.m >> b) & 1u) {
+      add_to(remainder, power);
+      if (!less(remainder, two_pi))
+        subtract_from(remainder, two_pi);
+    }
+  }
+  Reduced r{{}, 0, false};
+  if (!less(remainder, pi)) {
+    subtract_from(remainder, pi);
+    r.flipped = true;
+  }
+  r.angle.assign(remainder.end() - words, remainder.end());
+  r.error = 2;  // the reduction's unit and the truncation's
+  return r;
+}
+
+struct Series {
+  Estimate sine;
+  Estimate cosine;
+};
+
+// Each computed term is within 10 units of the true one while the angle is at most 4, and
+// the terms left out sum to less than 20 units.
+Series taylor(const Words& angle, std::uint32_t angle_error) {
+  const std::size_t n = angle.size();
+  const Words square = multiply(angle, angle);
+  Series s{{Words(n, 0), Words(n, 0), 0}, {Words(n, 0), Words(n, 0), 0}};
+  std::uint32_t terms = 0;
+  Words term = angle;
+  for (std::uint32_t k = 0; !is_zero(term); ++k, ++terms) {
+    add_to(k % 2 == 0 ? s.sine.positive : s.sine.negative, term);
+    term = multiply(term, square);
+    divide_small(term, (2 * k + 2) * (2 * k + 3));
+  }
+  s.sine.error = angle_error + 16 * terms + 64;
+  terms = 0;
+  term = integer(static_cast<int>(n), 1);
+  for (std::uint32_t k = 0; !is_zero(term); ++k, ++terms) {
+    add_to(k % 2 == 0 ? s.cosine.positive : s.cosine.negative, term);
+    term = multiply(term, square);
+    divide_small(term, (2 * k + 1) * (2 * k + 2));
+  }
+  s.cosine.error = angle_error + 16 * terms + 64;
+  return s;
+}
+
+// sin |x| and cos x: the series at `words` words.
+Series series(double x, int words) {
+  const double a = std::fabs(x);
+  if (a <= 4.0)
+    return taylor(from_double(a, words), 0);
+  Reduced r = reduce(a, words);
+  Series s = taylor(r.angle, r.error);
+  if (r.flipped) {
+    std::swap(s.sine.positive, s.sine.negative);
+    std::swap(s.cosine.positive, s.cosine.negative);
+  }
+  return s;
+}
+
+// Enough words for every argument of the fast path's range to be held exactly; the most
+// after which a result is taken as it stands (no argument is known to need more).
+constexpr int first_words = 8;
+constexpr int last_words = 256;
+
+double nearest(Estimate e) {
+  const bool minus = less(e.positive, e.negative);
+  Words magnitude = minus ? e.negative : e.positive;
+  subtract_from(magnitude, minus ? e.positive : e.negative);
+  const double d = round_to_double(magnitude);
+  return minus ? -d : d;
+}
+
+// The estimate less the double h, which must be exact at its precision.
+Estimate minus_double(Estimate e, double h) {
+  const Words w = from_double(h, static_cast<int>(e.positive.size()));
+  add_to(h >= 0.0 ? e.negative : e.positive, w);
+  return e;
+}
+
+}  // namespace
+
+SinCos exact_sin_cos(double x) {
+  // Below 2^-27, x^3 / 6 is less than half the gap below x and x^2 / 2 less than half the
+  // gap below 1 (the gaps under a power of two are the narrow ones), so those are nearest.
+  if (std::fabs(x) < 0x1p-27)
+    return {x, 1.0};
+  for (int words = first_words;; words *= 2) {
+    const Series s = series(x, words);
+    const std::optional<double> sine = decided(s.sine);
+    const std::optional<double> cosine = decided(s.cosine);
+    const double sign = std::signbit(x) ? -1.0 : 1.0;
+    if (sine && cosine)
+      return {sign * *sine, *cosine};
+    if (words >= last_words)
+      return {sign * (sine ? *sine : nearest(s.sine)), cosine ? *cosine : nearest(s.cosine)};
+  }
+}
+
+ExactPair exact_sin_cos_pair(double x) {
+  if (x == 0.0)
+    return {{x, 0.0}, {1.0, 0.0}};
+  for (int words = first_words;; words *= 2) {
+    const Series s = series(x, words);
+    const std::optional<double> sine = decided(s.sine);
+    const std::optional<double> cosine = decided(s.cosine);
+    if (sine && cosine) {
+      const std::optional<double> sine_lo = decided(minus_double(s.sine, *sine));
+      const std::optional<double> cosine_lo = decided(minus_double(s.cosine, *cosine));
+      if (sine_lo && cosine_lo) {
+        const double sign = std::signbit(x) ? -1.0 : 1.0;
+        return {{sign * *sine, sign * *sine_lo}, {*cosine, *cosine_lo}};
+      }
+    }
+    assert(words < last_words);
+  }
+}
+
+}  // namespace gudgeon::trig_detail
