@@ -39,12 +39,11 @@ constexpr DoubleDouble two_prod(double a, double b) {
   return {p, e};
 }
 
-// Relative error at most 3 * 2^-106 of the sum.
+// Error within 2^-104 (|a| + |b|): the callers bound errors absolutely, so the cheap sum
+// serves even where a and b cancel.
 constexpr DoubleDouble add(DoubleDouble a, DoubleDouble b) {
-  DoubleDouble s = two_sum(a.hi, b.hi);
-  const DoubleDouble t = two_sum(a.lo, b.lo);
-  s = fast_two_sum(s.hi, s.lo + t.hi);
-  return fast_two_sum(s.hi, s.lo + t.lo);
+  const DoubleDouble s = two_sum(a.hi, b.hi);
+  return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
 }
 
 constexpr DoubleDouble negate(DoubleDouble a) {

@@ -22,8 +22,8 @@ constexpr DoubleDouble sixth{0x1.5555555555555p-3, 0x1.5555555555555p-57};
 // Error bounds. With |t| <= 2^-9 and u = t^2 <= 2^-18, the cosine's tail u^2 (1/24 - ...)
 // is below 2^-40.5 and evaluated in plain double to within 6 * 2^-53 of itself: 2^-90.8.
 // Every other part (the table's 2^-107 a value, the double-double operations' 2^-102 of
-// values below 2^-8, the final sums' 3 * 2^-106, the series left out, below 2^-120) adds
-// less than 2^-96. 2^-88 has a margin of six.
+// values below 2^-7, the final sums' 2^-103, the series left out, below 2^-120) adds less
+// than 2^-96. 2^-88 has a margin of six; the tests measure the estimate against MPFR.
 constexpr double absolute_error = 0x1p-88;
 // Near 0 (row 0) the sine is t + t^3 (-1/6 + ...) and every error scales with t.
 constexpr double relative_error_row0 = 0x1p-90;
@@ -37,7 +37,12 @@ bool below(double lo, double margin, double limit) {
 }  // namespace
 
 FastEstimate fast_sin_cos(double a) {
-  const int j = static_cast<int>(std::nearbyint(a * table_per_unit));
+  // The nearest row, with no libm call; y - j is exact. Not a + 0.5 truncated: that can
+  // carry to the next row and leave a t just past 2^-9, which a double cannot hold exactly.
+  const double y = a * table_per_unit;
+  int j = static_cast<int>(y);
+  if (y - j > 0.5)
+    ++j;
   // Exact: a and j / 256 are within 2^-9 and both multiples of a's ulp or of 2^-8.
   const double t = a - j * (1.0 / table_per_unit);
   const DoubleDouble u = two_prod(t, t);
@@ -45,14 +50,12 @@ FastEstimate fast_sin_cos(double a) {
 
   // cos t - 1 = -u/2 + u^2 (1/24 - u/720 + u^2/40320 - u^3/3628800); next term below 2^-121.
   const double cos_tail =
-      uh * uh *
-      (1.0 / 24 - uh * (1.0 / 720 - uh * (1.0 / 40320 - uh * (1.0 / 3628800))));
+      uh * uh * (1.0 / 24 - uh * (1.0 / 720 - uh * (1.0 / 40320 - uh * (1.0 / 3628800))));
   const DoubleDouble cos_minus_one = add({-0.5 * u.hi, -0.5 * u.lo}, {cos_tail, 0.0});
 
   // sin t = t - t u/6 + t u^2 (1/120 - u/5040 + u^2/362880 - u^3/39916800); next below 2^-140.
   const double sin_tail =
-      t * uh * uh *
-      (1.0 / 120 - uh * (1.0 / 5040 - uh * (1.0 / 362880 - uh * (1.0 / 39916800))));
+      t * uh * uh * (1.0 / 120 - uh * (1.0 / 5040 - uh * (1.0 / 362880 - uh * (1.0 / 39916800))));
   const DoubleDouble cubic = mul(mul(u, t), sixth);
   const DoubleDouble sin_t = add(add({t, 0.0}, negate(cubic)), {sin_tail, 0.0});
 
@@ -60,8 +63,7 @@ FastEstimate fast_sin_cos(double a) {
   const TableRow& row = sin_cos_table[j];
   FastEstimate e;
   e.sine = add(row.sine, add(mul(row.sine, cos_minus_one), mul(row.cosine, sin_t)));
-  e.cosine =
-      add(row.cosine, add(mul(row.cosine, cos_minus_one), negate(mul(row.sine, sin_t))));
+  e.cosine = add(row.cosine, add(mul(row.cosine, cos_minus_one), negate(mul(row.sine, sin_t))));
   e.sine_error = j == 0 ? relative_error_row0 * t : absolute_error;
   e.cosine_error = absolute_error;
   return e;
