@@ -76,7 +76,8 @@ void BM_PinPositionSweep_libc(benchmark::State& state) {
   const double rod = 2.4, radius = 0.6;
   for (auto _ : state) {
     double sum = 0.0;
-    for (double angle = 0.0; angle <= 180.0; angle = gudgeon::advance_crank_angle(angle, step_deg)) {
+    for (double angle = 0.0; angle <= 180.0;
+         angle = gudgeon::advance_crank_angle(angle, step_deg)) {
       const double x =
           static_cast<double>(static_cast<extended>(angle) * gudgeon::degrees_to_radians);
       const double s = std::sin(x), c = std::cos(x);

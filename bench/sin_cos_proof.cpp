@@ -73,8 +73,8 @@ int list_angles(double step) {
       continue;
     const gudgeon::SinCos want = oracle.nearest(x);
     ++listed;
-    std::printf("%.17g %a | %a %a | %a %a | %a %a\n", a, x, s, c, ours.sine, ours.cosine,
-                want.sine, want.cosine);
+    std::printf("%.17g %a | %a %a | %a %a | %a %a\n", a, x, s, c, ours.sine, ours.cosine, want.sine,
+                want.cosine);
   }
   std::printf("%ld of %ld rows differ\n", listed, rows);
   return 0;
@@ -98,10 +98,11 @@ int main(int argc, char** argv) {
     for (double a = 0.0; a <= 180.0; a = gudgeon::advance_crank_angle(a, step))
       check(oracle, sweeps, sweep_argument(a));
   }
-  std::printf("sweeps: %ld arguments, sin_cos wrong %ld; C library wrong %ld, differs %ld "
-              "(of %ld results)\n",
-              sweeps.arguments, sweeps.ours_wrong, sweeps.libc_wrong, sweeps.libc_differs,
-              2 * sweeps.arguments);
+  std::printf(
+      "sweeps: %ld arguments, sin_cos wrong %ld; C library wrong %ld, differs %ld "
+      "(of %ld results)\n",
+      sweeps.arguments, sweeps.ours_wrong, sweeps.libc_wrong, sweeps.libc_differs,
+      2 * sweeps.arguments);
 
   Tally uniform_tally, wide_tally;
   std::uniform_real_distribution<double> uniform(-4.0, 4.0);
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     else
       check(oracle, uniform_tally, uniform(random));
   }
-  for (const auto& [name, t] : {std::pair{"[-4, 4]", uniform_tally}, {"2^-60 to 2^1024", wide_tally}})
+  for (const auto& [name, t] :
+       {std::pair{"[-4, 4]", uniform_tally}, {"2^-60 to 2^1024", wide_tally}})
     std::printf("%s: %ld arguments, sin_cos wrong %ld; C library wrong %ld (of %ld results)\n",
                 name, t.arguments, t.ours_wrong, t.libc_wrong, 2 * t.arguments);
   const bool ok = sweeps.ours_wrong + uniform_tally.ours_wrong + wide_tally.ours_wrong == 0;

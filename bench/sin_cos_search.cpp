@@ -107,11 +107,12 @@ int main(int argc, char** argv) {
       consider(static_cast<double>(gudgeon::SoftExtended(a) * gudgeon::degrees_to_radians));
   }
 
-  std::printf("# Arguments whose sine or cosine lies nearest a midpoint between two doubles,\n"
-              "# found by bench/sin_cos_search %ld %lu among %ld random arguments in [0, 4]\n"
-              "# and %ld of sweeps; each line: argument, function, distance from the midpoint\n"
-              "# in ulps (MPFR, 300 bits).\n",
-              count, seed, count, swept);
+  std::printf(
+      "# Arguments whose sine or cosine lies nearest a midpoint between two doubles,\n"
+      "# found by bench/sin_cos_search %ld %lu among %ld random arguments in [0, 4]\n"
+      "# and %ld of sweeps; each line: argument, function, distance from the midpoint\n"
+      "# in ulps (MPFR, 300 bits).\n",
+      count, seed, count, swept);
   for (const bool is_sine : {true, false}) {
     std::vector<Candidate> found = (is_sine ? sine : cosine).sorted();
     for (Candidate& c : found)

@@ -25,13 +25,24 @@ struct Reference {
   double z;
 };
 
+// The double nearest sin or cos of x: MPFR rounds correctly in the target precision.
+double nearest(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double x) {
+  mpfr_t a, r;
+  mpfr_inits2(53, a, r, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_d(a, x, MPFR_RNDN);
+  f(r, a, MPFR_RNDN);
+  const double d = mpfr_get_d(r, MPFR_RNDN);
+  mpfr_clears(a, r, static_cast<mpfr_ptr>(nullptr));
+  return d;
+}
+
 // Each operation spelled out; the casts are the only roundings to double.
 Reference extended_reference(double rod, double radius, double angle_deg) {
   const double factor = 3.1415926535898 / 180.0;
   const long double scaled = static_cast<long double>(angle_deg) * static_cast<long double>(factor);
   const double argument = static_cast<double>(scaled);
-  const double sine = std::sin(argument);
-  const double cosine = std::cos(argument);
+  const double sine = nearest(mpfr_sin, argument);
+  const double cosine = nearest(mpfr_cos, argument);
   long double subtrahend = static_cast<long double>(radius) * static_cast<long double>(radius);
   subtrahend = subtrahend * static_cast<long double>(sine);
   subtrahend = subtrahend * static_cast<long double>(sine);

@@ -51,6 +51,13 @@ class Oracle {
     r.cosine = mpfr_get_d(nearest_, MPFR_RNDN);
     return r;
   }
+  // f(x) - h for f = sin or cos, at 200 bits.
+  double signed_error(double x, double h, bool sine) {
+    mpfr_set_d(argument_, x, MPFR_RNDN);
+    (sine ? mpfr_sin : mpfr_cos)(wide_, argument_, MPFR_RNDN);
+    mpfr_sub_d(wide_, wide_, h, MPFR_RNDN);
+    return mpfr_get_d(wide_, MPFR_RNDN);
+  }
   // |estimate - f(x)| for f = sin or cos, at 200 bits.
   double error(double x, DoubleDouble estimate, bool sine) {
     mpfr_set_d(argument_, x, MPFR_RNDN);
@@ -135,16 +142,15 @@ TEST(SinCosSweep, EveryArgumentOfTheReferenceSweepsIsCorrectlyRounded) {
     SweepState sweep;
     std::ostringstream err;
     int failures = 0;
-    run_sweep(testing_support::mechanism(2.4, 0.6, step), sweep, err,
-              [&](double angle, const PinPosition&) {
-                const double argument =
-                    static_cast<double>(SoftExtended(angle) * degrees_to_radians);
-                const SinCos want = oracle.nearest(argument);
-                if ((sweep.sin_angle != want.sine || sweep.cos_angle != want.cosine) &&
-                    failures++ < 5)
-                  ADD_FAILURE() << "angle " << hex(angle) << " argument " << hex(argument);
-                ++checked;
-              });
+    run_sweep(
+        testing_support::mechanism(2.4, 0.6, step), sweep, err,
+        [&](double angle, const PinPosition&) {
+          const double argument = static_cast<double>(SoftExtended(angle) * degrees_to_radians);
+          const SinCos want = oracle.nearest(argument);
+          if ((sweep.sin_angle != want.sine || sweep.cos_angle != want.cosine) && failures++ < 5)
+            ADD_FAILURE() << "angle " << hex(angle) << " argument " << hex(argument);
+          ++checked;
+        });
   }
   std::printf("%lld sweep arguments\n", static_cast<long long>(checked));
 }
@@ -187,37 +193,45 @@ TEST_P(SinCosRandom, ArgumentsUpTo4AreCorrectlyRoundedAndWithinTheFastBound) {
 }
 INSTANTIATE_TEST_SUITE_P(Seeds, SinCosRandom, testing::Range(0, 8));
 
-std::vector<double> hard_case_arguments() {
-  std::vector<double> arguments;
+struct HardCase {
+  double argument;
+  bool sine;
+};
+
+std::vector<HardCase> hard_cases() {
+  std::vector<HardCase> cases;
   std::ifstream file(GUDGEON_SOURCE_DIR "/tests/fixtures/sin_cos_hard_cases.txt");
   for (std::string line; std::getline(file, line);) {
     if (line.empty() || line[0] == '#')
       continue;
-    arguments.push_back(std::strtod(line.c_str(), nullptr));
+    std::istringstream fields(line);
+    std::string argument, function;
+    fields >> argument >> function;
+    cases.push_back({std::strtod(argument.c_str(), nullptr), function == "sin"});
   }
-  return arguments;
+  return cases;
 }
 
 // Found by bench/sin_cos_search: the arguments whose sine or cosine lies nearest a midpoint
 // between two doubles, each no more than 2^-20 of an ulp from it.
 TEST(SinCosHardCases, EveryCommittedCaseIsCorrectlyRoundedAndStillHard) {
-  const std::vector<double> arguments = hard_case_arguments();
-  ASSERT_GE(arguments.size(), 100u) << "tests/fixtures/sin_cos_hard_cases.txt";
+  const std::vector<HardCase> cases = hard_cases();
+  ASSERT_GE(cases.size(), 100u) << "tests/fixtures/sin_cos_hard_cases.txt";
   Oracle oracle;
-  for (const double x : arguments) {
+  for (const HardCase& c : cases) {
+    const double x = c.argument;
     EXPECT_TRUE(rounds_correctly(oracle, x));
     const SinCos exact = trig_detail::exact_sin_cos(x);
     const SinCos nearest = oracle.nearest(x);
     EXPECT_EQ(exact.sine, nearest.sine) << hex(x);
     EXPECT_EQ(exact.cosine, nearest.cosine) << hex(x);
-    // How near a midpoint: the rounded value's distance from the exact one, in ulps.
-    const double s = std::fabs(nearest.sine), c = std::fabs(nearest.cosine);
-    const double from_sine = std::fabs(oracle.error(std::fabs(x), {s, 0.0}, true) /
-                                           (next_up(s) - s) -
-                                       0.5);
-    const double from_cosine =
-        std::fabs(oracle.error(x, {nearest.cosine, 0.0}, false) / (next_up(c) - c) - 0.5);
-    EXPECT_LT(std::min(from_sine, from_cosine), 0x1p-20) << hex(x);
+    // How near a midpoint: what the nearest double leaves, against the gap on that side.
+    const double h = c.sine ? nearest.sine : nearest.cosine;
+    const double rest = oracle.signed_error(x, h, c.sine);
+    const double toward = rest > 0.0 ? std::numeric_limits<double>::infinity()
+                                     : -std::numeric_limits<double>::infinity();
+    const double gap = std::fabs(std::nextafter(h, toward) - h);
+    EXPECT_LT(0.5 - std::fabs(rest) / gap, 0x1p-20) << hex(x);
   }
 }
 
@@ -227,8 +241,8 @@ TEST(SinCosSlowPath, AnswersCorrectlyWhereTheFastBoundCannotDecide) {
   Oracle oracle;
   int undecided = 0;
   for (const double centre :
-       {1.5707963267948966, 3.141592653589793, 90 * degrees_to_radians,
-        180 * degrees_to_radians, 0x1p-27, 0.5 / trig_detail::table_per_unit}) {
+       {1.5707963267948966, 3.141592653589793, 90 * degrees_to_radians, 180 * degrees_to_radians,
+        0x1p-27, 0.5 / trig_detail::table_per_unit}) {
     double x = centre;
     for (int i = 0; i < 2000 / argument_divisor; ++i)
       x = std::nextafter(x, 0.0);
@@ -271,8 +285,8 @@ TEST(SinCosSlowPath, LargeArgumentsOfEveryExponentAreCorrectlyRounded) {
       x = -x;
     ASSERT_TRUE(rounds_correctly(oracle, x));
   }
-  for (const double x : {std::numeric_limits<double>::max(), 0x1.0p+1023, 4.0, next_up(4.0),
-                         5.0, 6.283185307179586, 1e22, 0x1.5d3cc3c7ea4e9p+970, 355.0, 103993.0})
+  for (const double x : {std::numeric_limits<double>::max(), 0x1.0p+1023, 4.0, next_up(4.0), 5.0,
+                         6.283185307179586, 1e22, 0x1.5d3cc3c7ea4e9p+970, 355.0, 103993.0})
     EXPECT_TRUE(rounds_correctly(oracle, x));
 }
 
@@ -292,13 +306,13 @@ TEST(SinCosEdges, TableEdgesTinyArgumentsAndSpecialValues) {
   }
   for (const double x :
        {0x1p-27, std::nextafter(0x1p-27, 0.0), 0x1p-26, std::nextafter(0x1p-26, 0.0), 0x1.8p-27,
-        1e-300, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
-        0.0, -0.0, 4.0, std::nextafter(4.0, 0.0), -4.0, 1.0, -1.0})
+        1e-300, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(), 0.0,
+        -0.0, 4.0, std::nextafter(4.0, 0.0), -4.0, 1.0, -1.0})
     EXPECT_TRUE(rounds_correctly(oracle, x));
   EXPECT_TRUE(std::signbit(sin_cos(-0.0).sine));
-  for (const double x : {std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::quiet_NaN()}) {
+  for (const double x :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_TRUE(std::isnan(sin_cos(x).sine)) << x;
     EXPECT_TRUE(std::isnan(sin_cos(x).cosine)) << x;
   }
