@@ -379,6 +379,8 @@ ExactPair exact_sin_cos_pair(double x) {
       }
     }
     assert(words < last_words);
+    if (words >= last_words)
+      return {};
   }
 }
 
