@@ -94,6 +94,20 @@ SinCos sin_cos(double x) {
   if (!(a <= 4.0)) {
     if (!std::isfinite(x))
       return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    // Reduced to r = hi + lo in [0, pi] within 2^-100: sin r = sin hi + lo cos hi and
+    // cos r = cos hi - lo sin hi, leaving out lo^2 / 2 < 2^-104 and roundings below 2^-103.
+    const ReducedArgument r = reduce_argument(a);
+    if (r.angle.hi >= 0x1p-27) {
+      const FastEstimate e = fast_sin_cos(r.angle.hi);
+      const DoubleDouble sine = add(e.sine, {r.angle.lo * e.cosine.hi, 0.0});
+      const DoubleDouble cosine = add(e.cosine, {-r.angle.lo * e.sine.hi, 0.0});
+      const std::optional<double> s = certain_rounding(sine, e.sine_error + 0x1p-98);
+      const std::optional<double> c = certain_rounding(cosine, e.cosine_error + 0x1p-98);
+      if (s && c) {
+        const bool negative = (x < 0.0) != r.flipped;
+        return {negative ? -*s : *s, r.flipped ? -*c : *c};
+      }
+    }
     return exact_sin_cos(x);
   }
   if (a < 0x1p-27)

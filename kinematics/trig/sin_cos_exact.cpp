@@ -344,7 +344,86 @@ Estimate minus_double(Estimate e, double h) {
   return e;
 }
 
+// The double of bits `from` down to `from` - 52 of `a`, the rest dropped: for splitting a
+// value into two doubles.
+double bits_below(const Words& a, int from) {
+  std::uint64_t m = 0;
+  for (int b = from; b > from - 53; --b)
+    m = (m << 1) | (bit(a, b) ? 1u : 0u);
+  return std::ldexp(static_cast<double>(m), from - 52 - fraction_bits(a));
+}
+
+// 2^e modulo 2 pi for every exponent a double above 4 can have, and pi, at 288 fraction bits:
+// made once, the first time an argument needs them.
+constexpr int reduction_words = 10;
+constexpr int lowest_exponent = -64;
+constexpr int highest_exponent = 1023;
+
+struct ReductionTable {
+  std::vector<Words> powers;  // index e - lowest_exponent
+  Words pi;
+  Words two_pi;
+};
+
+ReductionTable make_reduction_table() {
+  // pi to enough bits that 2^1023 times its error stays below one unit of the entries.
+  const int wide = reduction_words + (highest_exponent + 55 + 20 + 31) / 32;
+  auto [pi, pi_error] = machin_pi(wide);
+  assert(pi_error < (1u << 20));
+  Words two_pi = pi;
+  add_to(two_pi, pi);
+  const auto narrow = [](const Words& w) { return Words(w.end() - reduction_words, w.end()); };
+  ReductionTable table;
+  for (int e = lowest_exponent; e < 0; ++e) {
+    Words power(reduction_words, 0);
+    set_bit(power, fraction_bits(power) + e);
+    table.powers.push_back(power);
+  }
+  Words power = integer(wide, 1);
+  for (int e = 0; e <= highest_exponent; ++e) {
+    table.powers.push_back(narrow(power));
+    double_modulo(power, two_pi);
+  }
+  table.pi = narrow(pi);
+  table.two_pi = narrow(two_pi);
+  return table;
+}
+
 }  // namespace
+
+// Each power is within 2^-287 and pi within 2^-288, so the remainder of m 2^e (m below
+// 2^53) is within 2^-230; splitting it into two doubles adds at most 2^-103.
+ReducedArgument reduce_argument(double a) {
+  static const ReductionTable table = make_reduction_table();
+  const Significand s = decompose(a);
+  assert(s.exponent >= lowest_exponent && s.exponent <= highest_exponent);
+  const Words& power = table.powers[static_cast<std::size_t>(s.exponent - lowest_exponent)];
+  Words remainder(reduction_words, 0);
+  for (int b = 52; b >= 0; --b) {
+    double_modulo(remainder, table.two_pi);
+    if ((s.m >> b) & 1u) {
+      add_to(remainder, power);
+      if (!less(remainder, table.two_pi))
+        subtract_from(remainder, table.two_pi);
+    }
+  }
+  ReducedArgument r;
+  if (!less(remainder, table.pi)) {
+    subtract_from(remainder, table.pi);
+    r.flipped = true;
+  }
+  const int top = top_bit(remainder);
+  if (top < 0)
+    return r;
+  r.angle.hi = bits_below(remainder, top);
+  Words rest = from_double(r.angle.hi, reduction_words);
+  Words low = remainder;
+  subtract_from(low, rest);
+  const int next = top_bit(low);
+  if (next >= 0)
+    r.angle.lo = bits_below(low, next);
+  return r;
+}
 
 SinCos exact_sin_cos(double x) {
   // Below 2^-27, x^3 / 6 is less than half the gap below x and x^2 / 2 less than half the

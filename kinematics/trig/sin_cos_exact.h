@@ -19,4 +19,12 @@ struct ExactPair {
 };
 ExactPair exact_sin_cos_pair(double x);
 
+// a > 4 (finite) modulo 2 pi, then modulo pi: sin a and cos a are those of `angle`, negated
+// both when `flipped`. The angle, in [0, pi], is within 2^-100 of the exact remainder.
+struct ReducedArgument {
+  DoubleDouble angle;
+  bool flipped = false;
+};
+ReducedArgument reduce_argument(double a);
+
 }  // namespace gudgeon::trig_detail

@@ -290,6 +290,40 @@ TEST(SinCosSlowPath, LargeArgumentsOfEveryExponentAreCorrectlyRounded) {
     EXPECT_TRUE(rounds_correctly(oracle, x));
 }
 
+// The reduction behind the large arguments' fast estimate, against x modulo pi at 1400 bits.
+TEST(SinCosReduction, LeavesTheRemainderModuloPiWithin2ToTheMinus100) {
+  std::mt19937_64 random(20261228);
+  std::printf("seed 20261228\n");
+  std::uniform_real_distribution<double> significand(1.0, 2.0);
+  std::uniform_int_distribution<int> exponent(2, 1023);
+  mpfr_t pi, x, quotient, remainder;
+  mpfr_inits2(1400, pi, x, quotient, remainder, static_cast<mpfr_ptr>(nullptr));
+  mpfr_const_pi(pi, MPFR_RNDN);
+  for (int i = 0; i < 5000 / argument_divisor; ++i) {
+    const double a = i == 0 ? next_up(4.0) : std::ldexp(significand(random), exponent(random));
+    const trig_detail::ReducedArgument r = trig_detail::reduce_argument(a);
+    mpfr_set_d(x, a, MPFR_RNDN);
+    mpfr_div(quotient, x, pi, MPFR_RNDN);
+    mpfr_floor(quotient, quotient);
+    mpfr_fms(remainder, quotient, pi, x, MPFR_RNDN);  // q pi - x
+    mpfr_add_d(remainder, remainder, r.angle.hi, MPFR_RNDN);
+    mpfr_add_d(remainder, remainder, r.angle.lo, MPFR_RNDN);
+    ASSERT_LE(std::fabs(mpfr_get_d(remainder, MPFR_RNDN)), 0x1p-100) << hex(a);
+    ASSERT_EQ(
+        r.flipped, mpfr_integer_p(quotient) &&
+                       [&] {
+                         mpfr_t half;
+                         mpfr_init2(half, 1400);
+                         mpfr_div_2ui(half, quotient, 1, MPFR_RNDN);
+                         const bool odd = !mpfr_integer_p(half);
+                         mpfr_clear(half);
+                         return odd;
+                       }())
+        << hex(a);
+  }
+  mpfr_clears(pi, x, quotient, remainder, static_cast<mpfr_ptr>(nullptr));
+}
+
 // Table rows and the midpoints between them, where the remainder t is largest or changes
 // sign and nearbyint has ties; the tiny-argument shortcut's edge; 4 and beyond; the
 // specials.
