@@ -28,6 +28,12 @@ constexpr double absolute_error = 0x1p-88;
 // Near 0 (row 0) the sine is t + t^3 (-1/6 + ...) and every error scales with t.
 constexpr double relative_error_row0 = 0x1p-90;
 
+// Near the zeros: within 2^-90 of the sine of a small t, as on row 0, and 2^-104 more
+// from the low part of the distance and from pi/2's words (2^-163 short of pi/2).
+constexpr double relative_error_near_zero = 0x1p-89;
+constexpr double half_pi[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54,
+                               -0x1.f1976b7ed8fbcp-110};
+
 // |lo| + margin < limit, exactly.
 bool below(double lo, double margin, double limit) {
   const DoubleDouble s = two_sum(lo, margin);
@@ -67,6 +73,22 @@ FastEstimate fast_sin_cos(double a) {
   e.sine_error = j == 0 ? relative_error_row0 * t : absolute_error;
   e.cosine_error = absolute_error;
   return e;
+}
+
+SmallEstimate sine_of_distance(int k, double a) {
+  // k pi/2 - a: the first difference is exact (a is within a factor 2 of k times the word).
+  const DoubleDouble s = two_sum(k * half_pi[0] - a, k * half_pi[1]);
+  const DoubleDouble d = fast_two_sum(s.hi, s.lo + k * half_pi[2]);
+  const double t = d.hi;
+  const DoubleDouble u = two_prod(t, t);
+  const double uh = u.hi;
+  const double sin_tail =
+      t * uh * uh * (1.0 / 120 - uh * (1.0 / 5040 - uh * (1.0 / 362880 - uh * (1.0 / 39916800))));
+  const DoubleDouble cubic = mul(mul(u, t), sixth);
+  DoubleDouble sine = add(add({t, 0.0}, negate(cubic)), {sin_tail, 0.0});
+  // sin(t + lo) = sin t + lo cos t; lo^2 is below 2^-106 t^2.
+  sine = add(sine, {d.lo * (1.0 - 0.5 * uh), 0.0});
+  return {sine, relative_error_near_zero * std::fabs(t)};
 }
 
 std::optional<double> certain_rounding(DoubleDouble v, double error) {
@@ -113,8 +135,17 @@ SinCos sin_cos(double x) {
   if (a < 0x1p-27)
     return {x, 1.0};  // see exact_sin_cos
   const FastEstimate e = fast_sin_cos(a);
-  const std::optional<double> sine = certain_rounding(e.sine, e.sine_error);
-  const std::optional<double> cosine = certain_rounding(e.cosine, e.cosine_error);
+  std::optional<double> sine = certain_rounding(e.sine, e.sine_error);
+  std::optional<double> cosine = certain_rounding(e.cosine, e.cosine_error);
+  // The sweep's 90 and 180 degrees land here: a small result needs a relative bound.
+  if (!cosine && std::fabs(a - half_pi[0]) <= 0x1p-11) {
+    const SmallEstimate s = sine_of_distance(1, a);
+    cosine = certain_rounding(s.value, s.error);
+  }
+  if (!sine && std::fabs(a - 2 * half_pi[0]) <= 0x1p-11) {
+    const SmallEstimate s = sine_of_distance(2, a);
+    sine = certain_rounding(s.value, s.error);
+  }
   if (!sine || !cosine)
     return exact_sin_cos(x);
   return {x < 0.0 ? -*sine : *sine, *cosine};

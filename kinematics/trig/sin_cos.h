@@ -1,7 +1,8 @@
 // Sine and cosine rounded to the nearest double, the same bits on every machine and
 // compiler: plain IEEE double operations and integer arithmetic only, no libm, no fma, no
 // long double. The sweep's arguments (0 to a little over pi) take a fast path with a proven
-// error bound; past |x| = 4 every result is still correctly rounded, but slowly.
+// error bound; past |x| = 4 an exact reduction modulo 2 pi leads to the same fast path,
+// and every result is still correctly rounded.
 #pragma once
 
 namespace gudgeon {

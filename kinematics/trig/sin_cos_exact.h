@@ -1,7 +1,8 @@
 // The slow path of sin_cos: the Taylor series summed in fixed point on 32-bit words, with
 // a bound on its error, at a precision that doubles until the bound decides the rounding.
 // Arguments beyond 4 are reduced modulo 2 pi exactly enough, with pi from Machin's formula
-// worked to as many bits as the argument's size needs. Also makes the fast path's table.
+// worked to as many bits as the argument's size needs. Also makes the fast path's table,
+// and reduces arguments past 4 quickly for the fast path.
 #pragma once
 
 #include "kinematics/trig/double_double.h"

@@ -28,6 +28,15 @@ struct FastEstimate {
 };
 FastEstimate fast_sin_cos(double a);
 
+// Near pi/2 (k = 1) and pi (k = 2), where cos and sin pass through zero and an absolute
+// bound cannot decide: sin(k pi/2 - a), which is cos a and sin a there, with a bound
+// relative to it. For |a - k pi/2| <= 2^-11.
+struct SmallEstimate {
+  DoubleDouble value;
+  double error;
+};
+SmallEstimate sine_of_distance(int k, double a);
+
 // The double nearest every value within `error` of v, if they all have the same one.
 std::optional<double> certain_rounding(DoubleDouble v, double error);
 

@@ -235,8 +235,36 @@ TEST(SinCosHardCases, EveryCommittedCaseIsCorrectlyRoundedAndStillHard) {
   }
 }
 
+// Near pi/2 and pi the sine of the distance takes over from the absolute bound: within its
+// relative bound on runs of consecutive doubles about both, the sweep's 90 and 180 degrees.
+TEST(SinCosNearZeros, TheSineOfTheDistanceIsWithinItsBound) {
+  Oracle oracle;
+  double worst = 0.0;
+  for (const int k : {1, 2}) {
+    for (const double centre : {k * 1.5707963267948966, k * 90 * degrees_to_radians}) {
+      double x = centre;
+      for (int i = 0; i < 3000 / argument_divisor; ++i)
+        x = std::nextafter(x, 0.0);
+      for (int i = 0; i < 6000 / argument_divisor; ++i, x = next_up(x)) {
+        const trig_detail::SmallEstimate e = trig_detail::sine_of_distance(k, x);
+        worst = std::max(worst, oracle.error(x, e.value, k == 2) / e.error);
+      }
+    }
+  }
+  // And at the ends of the neighbourhood, 2^-11 away.
+  for (const int k : {1, 2}) {
+    for (const double x : {k * 1.5707963267948966 - 0x1p-11, k * 1.5707963267948966 + 0x1p-11}) {
+      const trig_detail::SmallEstimate e = trig_detail::sine_of_distance(k, x);
+      worst = std::max(worst, oracle.error(x, e.value, k == 2) / e.error);
+    }
+  }
+  std::printf("largest error near the zeros: %.3g of its bound\n", worst);
+  EXPECT_LT(worst, 1.0);
+}
+
 // Where the results are small (near pi/2 and pi) the fast path's absolute bound cannot
-// decide and the slow path answers: these runs of consecutive doubles make it answer often.
+// decide and the sine of the distance or the slow path answers: these runs of consecutive
+// doubles make them answer often.
 TEST(SinCosSlowPath, AnswersCorrectlyWhereTheFastBoundCannotDecide) {
   Oracle oracle;
   int undecided = 0;
@@ -254,7 +282,7 @@ TEST(SinCosSlowPath, AnswersCorrectlyWhereTheFastBoundCannotDecide) {
         ++undecided;
     }
   }
-  std::printf("%d arguments went to the slow path\n", undecided);
+  std::printf("%d arguments the table estimate could not decide\n", undecided);
   EXPECT_GT(undecided, 1000 / argument_divisor);
 }
 
