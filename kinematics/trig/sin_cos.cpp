@@ -34,7 +34,7 @@ constexpr double relative_error_near_zero = 0x1p-89;
 constexpr double half_pi[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54,
                                -0x1.f1976b7ed8fbcp-110};
 
-// |lo| + margin < limit, exactly.
+// lo + margin < limit, exactly.
 bool below(double lo, double margin, double limit) {
   const DoubleDouble s = two_sum(lo, margin);
   return s.hi < limit || (s.hi == limit && s.lo < 0.0);
