@@ -250,8 +250,8 @@ ReducedArgument reduce_argument(double a) {
     r.flipped = true;
   }
   const int top = top_bit(remainder);
-  if (top < 0)
-    return r;
+  if (top < 52)
+    return r;  // below 2^-236, if ever: a zero angle, which sends the caller to the slow path
   r.angle.hi = bits_below(remainder, top);
   Words rest = from_double(r.angle.hi, reduction_words);
   Words low = remainder;
