@@ -20,8 +20,8 @@ bool less(const Words& a, const Words& b);
 void add_to(Words& a, const Words& b);
 void subtract_from(Words& a, const Words& b);  // a >= b
 void multiply_small(Words& a, std::uint32_t m);
-void divide_small(Words& a, std::uint32_t d);     // truncates: less than one unit low
-Words multiply(const Words& a, const Words& b);   // truncates: less than one unit low
+void divide_small(Words& a, std::uint32_t d);        // truncates: less than one unit low
+Words multiply(const Words& a, const Words& b);      // truncates: less than one unit low
 void double_modulo(Words& a, const Words& modulus);  // a < modulus stays so
 
 struct Significand {
