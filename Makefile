@@ -35,6 +35,8 @@ bench:
 	cmake --build --preset release -j $(JOBS)
 	bench/run build
 	build/bench/report_write build/bench
+	build/bench/sin_cos_proof
+	build/bench/sin_cos_bench
 	bench/window-figures build
 
 # The headless run against its floors and peers, and the formatter's long run; the peers

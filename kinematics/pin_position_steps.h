@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kinematics/pin_position.h"
+#include "kinematics/trig/sin_cos.h"
 
 namespace gudgeon {
 
@@ -24,8 +25,10 @@ PinPosition pin_position_steps(double crank_angle, double rod, double radius, do
                                double& cos_angle, NegativeRadicand&& negative_radicand) {
   const double argument =
       static_cast<double>(static_cast<Extended>(crank_angle) * degrees_to_radians);
-  sin_angle = std::sin(argument);
-  cos_angle = std::cos(argument);
+  // Correctly rounded, so that no machine's libm decides a printed digit.
+  const SinCos trig = sin_cos(argument);
+  sin_angle = trig.sine;
+  cos_angle = trig.cosine;
 
   const Extended crank_pin_x = static_cast<Extended>(radius) * cos_angle;
   const double radicand = radicand_steps<Extended>(rod, radius, sin_angle);

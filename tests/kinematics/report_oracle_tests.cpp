@@ -160,8 +160,8 @@ std::uint64_t bits(double value) {
 
 class ReportOracle : public testing::Test {
  protected:
-  // The report's rows against the model's, as text; and each position bit for bit wherever
-  // the C library's sine and cosine are the correctly rounded ones the model takes.
+  // The report's rows against the model's, as text, and each position bit for bit: the
+  // program's sine and cosine are the correctly rounded ones the model takes.
   void check(double rod, double radius, double step) {
     SweepState sweep;
     std::ostringstream err;
@@ -180,10 +180,8 @@ class ReportOracle : public testing::Test {
       SweepState alone;
       std::ostringstream alone_err;
       const PinPosition got = pin_position(a, parameters, alone, alone_err);
-      if (bits(alone.sin_angle) != bits(m.sine) || bits(alone.cos_angle) != bits(m.cosine)) {
-        ++library_rounding_differs_;
-        continue;
-      }
+      ASSERT_EQ(bits(alone.sin_angle), bits(m.sine)) << std::hexfloat << "sine at a=" << a;
+      ASSERT_EQ(bits(alone.cos_angle), bits(m.cosine)) << std::hexfloat << "cosine at a=" << a;
       ASSERT_EQ(bits(got.gudgeon_x), bits(m.x))
           << std::hexfloat << "X at L=" << rod << " r=" << radius << " a=" << a;
       ASSERT_EQ(bits(got.gudgeon_z), bits(m.z))
@@ -194,14 +192,8 @@ class ReportOracle : public testing::Test {
         << "L=" << rod << " r=" << radius << " step=" << step;
     EXPECT_EQ(err.str(), domain_lines) << "L=" << rod << " r=" << radius << " step=" << step;
   }
-  void TearDown() override {
-    std::cout << positions_ << " positions bit for bit; " << library_rounding_differs_
-              << " where the C library's sine or cosine is not the correctly rounded one\n";
-    // Nearly every position must have been compared bit for bit.
-    EXPECT_GT(positions_, 50 * library_rounding_differs_);
-  }
+  void TearDown() override { std::cout << positions_ << " positions bit for bit\n"; }
   long positions_ = 0;
-  long library_rounding_differs_ = 0;
 };
 
 TEST_F(ReportOracle, EveryRowMatchesTheModel) {
