@@ -286,15 +286,16 @@ function expectEqual(actual, expected, what) {
 // While the page's libm sine and cosine may differ from the native one in the last bit, a
 // CSV can only be the same table: the same rows, angles and empty fields, and every other
 // number within a few units in the last place.
-function expectCloseCsv(actual, expected, what) {
+// `exactColumns`: how many leading columns must be the same text.
+function expectCloseCsv(actual, expected, what, exactColumns = 1) {
   const a = actual.split('\n');
   const b = expected.split('\n');
   if (a.length !== b.length || a[0] !== b[0]) throw new Error(`${what}: other rows or header`);
   for (let i = 1; i < a.length; ++i) {
     const x = a[i].split(',');
     const y = b[i].split(',');
-    const close = x.length === y.length && x[0] === y[0] && x.every((field, j) =>
-      field === y[j] || (field !== '' && y[j] !== '' &&
+    const close = x.length === y.length && x.every((field, j) =>
+      field === y[j] || (j >= exactColumns && field !== '' && y[j] !== '' &&
                          Math.abs(Number(field) - Number(y[j])) <= 1e-14 * Math.abs(Number(y[j]))));
     if (!close) throw new Error(`${what}: row ${i} is ${a[i]}, the native program's ${b[i]}`);
   }
