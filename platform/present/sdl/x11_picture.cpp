@@ -101,19 +101,22 @@ std::unique_ptr<X11Picture> X11Picture::make(Display* display, Window window, in
 }
 
 X11Picture::~X11Picture() {
-  if (display_ != nullptr) {
+  if (!display_lost_) {
     if (target_ != 0)
       XRenderFreePicture(display_, target_);
     if (source_ != 0)
       XRenderFreePicture(display_, source_);
-    if (gc_ != nullptr)
-      XFreeGC(display_, gc_);
     if (pixmap_ != 0)
       XFreePixmap(display_, pixmap_);
     if (attached_)
       XShmDetach(display_, &segment_);
-    XFlush(display_);
   }
+  // Also on a lost connection, for the memory Xlib keeps of it: Xlib sends nothing more
+  // on a connection it has found broken.
+  if (gc_ != nullptr)
+    XFreeGC(display_, gc_);
+  if (!display_lost_)
+    XFlush(display_);
   if (image_ != nullptr) {
     image_->data = nullptr;  // the segment's, not Xlib's to free
     XDestroyImage(image_);
@@ -134,7 +137,7 @@ std::span<std::uint32_t> X11Picture::row(int y) {
 }
 
 void X11Picture::send(const WindowLayout& layout) {
-  if (display_ == nullptr)
+  if (display_lost_)
     return;
   if (layout.scale != source_scale_) {
     // Window pixel (x, y) shows image pixel (x / scale, y / scale), rounded down.

@@ -27,8 +27,8 @@ class X11Picture {
   X11Picture& operator=(const X11Picture&) = delete;
   ~X11Picture();
 
-  // The display is gone: nothing is sent or freed on it any more.
-  void forget_display() { display_ = nullptr; }
+  // The display is gone: nothing more is asked of the server.
+  void forget_display() { display_lost_ = true; }
 
   // The visual's pixel value of a colour.
   [[nodiscard]] std::uint32_t pixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const;
@@ -44,6 +44,7 @@ class X11Picture {
       : display_(display), width_px_(width_px), height_px_(height_px) {}
 
   Display* display_;
+  bool display_lost_ = false;
   int width_px_;
   int height_px_;
   XShmSegmentInfo segment_{};
