@@ -159,7 +159,7 @@ class WindowPresenter final : public Presenter {
   SDL_Surface* relayout();
   bool make_converted(const SDL_Surface& surface);
   void present();
-  void present_through_server();
+  bool present_through_server();
   void handle(const SDL_Event& event);
   bool exposure_needs_repaint() const;
   void notice_loss();
@@ -339,8 +339,10 @@ void WindowPresenter::present() {
     present_serial_ = NextRequest(x11_display_);
   SDL_ClearError();
   if (picture_) {
-    present_through_server();
-    return;
+    if (present_through_server())
+      return;
+    // A scale beyond what the server can enlarge exactly: SDL's window surface from now on.
+    picture_.reset();
   }
   SDL_Surface* surface = indexed_ ? relayout() : nullptr;
   if (surface == nullptr)
@@ -390,8 +392,10 @@ void WindowPresenter::present() {
 }
 
 // The framebuffer through the palette into the server's image at 1x; the server scales it.
-void WindowPresenter::present_through_server() {
+bool WindowPresenter::present_through_server() {
   relayout();
+  if (!nearest_pixel_sampling(input_.layout().scale))
+    return false;
   std::array<std::uint32_t, 256> pixel_of{};
   // As SDL's palette would show the indices beyond the sixteen colours.
   pixel_of.fill(picture_->pixel(0xFF, 0xFF, 0xFF));
@@ -405,7 +409,7 @@ void WindowPresenter::present_through_server() {
     for (std::size_t x = 0; x < to.size(); ++x)
       to[x] = pixel_of[*from++];
   }
-  picture_->send(input_.layout());
+  return picture_->send(input_.layout());
 }
 
 void WindowPresenter::wait_for_input(std::chrono::milliseconds timeout) {

@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace gudgeon {
 namespace {
@@ -136,13 +138,18 @@ std::span<std::uint32_t> X11Picture::row(int y) {
   return {start, static_cast<std::size_t>(width_px_)};
 }
 
-void X11Picture::send(const WindowLayout& layout) {
+bool X11Picture::send(const WindowLayout& layout) {
   if (display_lost_)
-    return;
+    return true;
   if (layout.scale != source_scale_) {
-    // Window pixel (x, y) shows image pixel (x / scale, y / scale), rounded down.
-    const XFixed step = XDoubleToFixed(1.0 / layout.scale);
-    XTransform transform{{{step, 0, 0}, {0, step, 0}, {0, 0, XDoubleToFixed(1.0)}}};
+    const std::optional<FixedPointSampling> sampling = nearest_pixel_sampling(layout.scale);
+    if (!sampling)
+      return false;
+    // The server samples the nearest pixel at the centre of each window pixel, half a step
+    // in, and a unit below it.
+    const XFixed offset = sampling->start - sampling->step / 2 + 1;
+    XTransform transform{
+        {{sampling->step, 0, offset}, {0, sampling->step, offset}, {0, 0, XDoubleToFixed(1.0)}}};
     XRenderSetPictureTransform(display_, source_, &transform);
     source_scale_ = layout.scale;
   }
@@ -162,6 +169,7 @@ void X11Picture::send(const WindowLayout& layout) {
                           static_cast<int>(rects.size()));
   }
   XSync(display_, False);
+  return true;
 }
 
 }  // namespace gudgeon

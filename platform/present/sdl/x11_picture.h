@@ -36,8 +36,9 @@ class X11Picture {
   [[nodiscard]] std::span<std::uint32_t> row(int y);
 
   // The image into the window at the layout's scale and place, the bars black; back once
-  // the server has done it, so that the memory is free to be written again.
-  void send(const WindowLayout& layout);
+  // the server has done it, so that the memory is free to be written again. False, with
+  // nothing sent, for a scale the server's sampling cannot show exactly.
+  [[nodiscard]] bool send(const WindowLayout& layout);
 
  private:
   X11Picture(Display* display, int width_px, int height_px)
