@@ -88,4 +88,26 @@ WindowPoint to_window(const WindowLayout& layout, int x_px, int y_px) {
           centre(y_px, layout.offset_y_px, layout.surface_height_px, layout.window_height)};
 }
 
+std::optional<FixedPointSampling> nearest_pixel_sampling(int scale) {
+  if (scale < 1)
+    return std::nullopt;
+  constexpr std::int64_t one = 1 << 16;
+  const std::int64_t step = (one + scale / 2) / scale;
+  // Each column x bounds the start: x * step + start must fall in image column x / scale.
+  std::int64_t lowest = INT64_MIN;
+  std::int64_t highest = INT64_MAX;
+  const std::int64_t columns = std::int64_t{framebuffer_width_px} * scale;
+  for (std::int64_t x = 0; x < columns; ++x) {
+    const std::int64_t column = x / scale;
+    lowest = std::max(lowest, column * one - x * step);
+    highest = std::min(highest, (column + 1) * one - 1 - x * step);
+  }
+  // Room for a unit of rounding either way.
+  constexpr std::int64_t margin = 2;
+  if (highest - lowest < 2 * margin)
+    return std::nullopt;
+  return FixedPointSampling{static_cast<std::int32_t>(step),
+                            static_cast<std::int32_t>(lowest + (highest - lowest) / 2)};
+}
+
 }  // namespace gudgeon

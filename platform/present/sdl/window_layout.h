@@ -5,6 +5,8 @@
 // window and back, is that pixel again. Pure arithmetic, free of any windowing library.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace gudgeon {
@@ -64,5 +66,18 @@ struct WindowPoint {
 
 // The pointer position at the centre of a framebuffer pixel.
 [[nodiscard]] WindowPoint to_window(const WindowLayout& layout, int x_px, int y_px);
+
+// How a server that enlarges the image itself must step through it, in 16.16 fixed point,
+// so that each framebuffer pixel covers exactly scale x scale window pixels: window column x
+// of the image (counted from its edge) shows image column (start + x * step) >> 16, and so
+// for rows. A step near 1/scale is not exact, and its error grows across the image; the
+// start is the middle of what every column allows, so that a server rounding a unit either
+// way still hits. None for a scale where no start serves the whole image (none below 21).
+struct FixedPointSampling {
+  std::int32_t step = 0;
+  std::int32_t start = 0;
+  friend bool operator==(const FixedPointSampling&, const FixedPointSampling&) = default;
+};
+[[nodiscard]] std::optional<FixedPointSampling> nearest_pixel_sampling(int scale);
 
 }  // namespace gudgeon

@@ -20,6 +20,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/present/sdl/window_input.h"
 #include "platform/present/sdl/window_layout.h"
+#include "platform/present/sdl/x11_picture.h"
 #include "platform/present/window_module.h"
 #include "platform/vga/vga.h"
 
@@ -176,6 +177,7 @@ class WindowPresenter final : public Presenter {
   SDL_Surface* relayout();
   bool make_converted(const SDL_Surface& surface);
   void present();
+  bool present_through_server();
   void handle(const SDL_Event& event);
   bool exposure_needs_repaint() const;
   void notice_loss();
@@ -188,6 +190,8 @@ class WindowPresenter final : public Presenter {
   WindowHandle window_;
   SurfaceHandle indexed_;    // the framebuffer's indices with the palette, as SDL sees them
   SurfaceHandle converted_;  // the same in the window surface's format, not yet scaled
+  // On a local X server, the image the server enlarges; SDL's window surface is never made.
+  std::unique_ptr<X11Picture> picture_;
   std::optional<std::uint64_t> presented_generation_;
   // The window's X connection, on which a wait blocks together with standard input.
   Display* x11_display_ = nullptr;
@@ -211,6 +215,8 @@ WindowPresenter::~WindowPresenter() {
     // The window cannot be destroyed without the server, and SDL keeps it listed; the
     // surfaces of the screen image are memory alone and go as usual.
     (void)window_.release();
+    if (picture_)
+      picture_->forget_display();
     // Said last, after the closing line, where a terminal still shows it.
     std::cerr << "gudgeon: the connection to display " << named_display()
               << " was lost; the run ended as if the window had been closed\n"
@@ -240,6 +246,8 @@ void WindowPresenter::open_window(Visibility visibility) {
       system.subsystem == SDL_SYSWM_X11) {
     x11_display_ = system.info.x11.display;
     XSetIOErrorExitHandler(x11_display_, on_x_io_error_exit, nullptr);
+    picture_ = X11Picture::make(x11_display_, system.info.x11.window, graphics_width_px,
+                                graphics_height_px);
   }
   if (!indexed_) {
     indexed_.reset(SDL_CreateRGBSurfaceWithFormat(0, graphics_width_px, graphics_height_px, 8,
@@ -284,6 +292,7 @@ void WindowPresenter::show_window() {
 
 void WindowPresenter::close_window() {
   x11_display_ = nullptr;
+  picture_.reset();
   converted_.reset();
   window_.reset();
   shown_ = false;
@@ -304,16 +313,24 @@ void WindowPresenter::notice_loss() {
   input_.close_requested();
 }
 
-// The window surface, new after every resize, and the layout on it.
+// The layout for the window's size and, on SDL's way of drawing, the window surface, new
+// after every resize (null on the server's way, or when there is none).
 SDL_Surface* WindowPresenter::relayout() {
+  int window_width = 0;
+  int window_height = 0;
+  SDL_GetWindowSize(window_.get(), &window_width, &window_height);
+  if (picture_) {
+    int width_px = 0;
+    int height_px = 0;
+    SDL_GetWindowSizeInPixels(window_.get(), &width_px, &height_px);
+    input_.set_layout(layout_window(width_px, height_px, window_width, window_height));
+    return nullptr;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr) {
     report_failure("the window surface cannot be obtained");
     return nullptr;
   }
-  int window_width = 0;
-  int window_height = 0;
-  SDL_GetWindowSize(window_.get(), &window_width, &window_height);
   input_.set_layout(layout_window(surface->w, surface->h, window_width, window_height));
   return surface;
 }
@@ -339,6 +356,12 @@ void WindowPresenter::present() {
   if (x11_display_ != nullptr)
     present_serial_ = NextRequest(x11_display_);
   SDL_ClearError();
+  if (picture_) {
+    if (present_through_server())
+      return;
+    // A scale beyond what the server can enlarge exactly: SDL's window surface from now on.
+    picture_.reset();
+  }
   SDL_Surface* surface = indexed_ ? relayout() : nullptr;
   if (surface == nullptr)
     return;
@@ -384,6 +407,27 @@ void WindowPresenter::present() {
       SDL_UpdateWindowSurface(window_.get()) != 0) {
     report_failure("the window cannot be drawn");
   }
+}
+
+// The framebuffer through the palette into the server's image at 1x; the server scales it.
+bool WindowPresenter::present_through_server() {
+  relayout();
+  if (!nearest_pixel_sampling(input_.layout().scale))
+    return false;
+  std::array<std::uint32_t, 256> pixel_of{};
+  // As SDL's palette would show the indices beyond the sixteen colours.
+  pixel_of.fill(picture_->pixel(0xFF, 0xFF, 0xFF));
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint32_t bbggrr = vga_.palette()[i];
+    pixel_of[i] = picture_->pixel(widen(bbggrr), widen(bbggrr >> 8), widen(bbggrr >> 16));
+  }
+  const std::uint8_t* from = vga_.pixels().data();
+  for (int y = 0; y < graphics_height_px; ++y) {
+    const std::span<std::uint32_t> to = picture_->row(y);
+    for (std::size_t x = 0; x < to.size(); ++x)
+      to[x] = pixel_of[*from++];
+  }
+  return picture_->send(input_.layout());
 }
 
 void WindowPresenter::wait_for_input(std::chrono::milliseconds timeout) {
@@ -532,6 +576,11 @@ std::unique_ptr<Presenter> open_window_presenter(Vga& vga, MouseDriver& mouse,
   // The window takes keys, never text, so it needs no compose sequences; without this, the
   // input method parses the locale's whole table of them, half the CPU of opening a window.
   setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // Without a session bus, SDL's D-Bus client would try to start one (dbus-launch, a fork and
+  // exec from a process of dozens of libraries) for features a plot needs none of: an input
+  // method and keeping the screen saver away. An address of no known kind fails at once.
+  if (!is_set("DBUS_SESSION_BUS_ADDRESS"))
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   const std::string drivers = desktop_video_drivers();
   if (!drivers.empty())
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());

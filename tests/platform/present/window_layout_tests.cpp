@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace gudgeon {
@@ -136,6 +138,34 @@ TEST(WindowLayout, PointerPositionsRoundDownAndOverTheBarsLieOffTheScreen) {
   for (const Case& c : cases) {
     EXPECT_EQ(to_framebuffer(c.layout, c.window.x, c.window.y), c.pixel) << c.name;
   }
+}
+
+// The server shows window column x of the image as image column (start + x * step) >> 16;
+// every column of every scale a screen can hold must land on its own pixel, also with the
+// start a unit or two off, as a server's rounding may put it.
+TEST(WindowLayout, TheServersNearestPixelSamplingGivesEveryPixelAWholeBlockAtEveryUsableScale) {
+  for (int scale = 1; scale <= 20; ++scale) {
+    const std::optional<FixedPointSampling> sampling = nearest_pixel_sampling(scale);
+    ASSERT_TRUE(sampling.has_value()) << "scale " << scale;
+    int wrong = 0;
+    for (std::int64_t x = 0; x < 640 * scale; ++x) {
+      for (std::int64_t off = -2; off <= 2; ++off) {
+        const std::int64_t column = (sampling->start + off + x * sampling->step) >> 16;
+        wrong += column != x / scale ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "scale " << scale << ", step " << sampling->step << ", start "
+                        << sampling->start;
+  }
+}
+
+TEST(WindowLayout, ThereIsNoSamplingWhereNoStartServesTheWholeImage) {
+  // At 21 the rounded step's error across the image's 13,440 columns is more than the
+  // room any start has.
+  EXPECT_EQ(nearest_pixel_sampling(21), std::nullopt);
+  EXPECT_EQ(nearest_pixel_sampling(0), std::nullopt);
+  // Powers of two are exact: the start is the middle of a whole image pixel.
+  EXPECT_EQ(nearest_pixel_sampling(2), (FixedPointSampling{32768, 16383}));
 }
 
 }  // namespace
