@@ -61,7 +61,8 @@ start_gudgeon() {
   exec 3>"$run_dir/stdin"
 }
 stop_gudgeon() {
-  exec 3>&- 2>/dev/null
+  # Braces, so that only this close is quiet, not the rest of the test's stderr.
+  { exec 3>&-; } 2>/dev/null
   if running "$gudgeon_pid"; then
     kill "$gudgeon_pid" 2>/dev/null
     wait "$gudgeon_pid" 2>/dev/null
