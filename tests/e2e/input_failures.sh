@@ -103,7 +103,10 @@ memory_limits() {
   ((out_of_memory > 0)) || fail "no limit ran out of memory once the program had started"
   ((written > 0)) || fail "no limit was enough for a whole run"
 }
-if ldd "$gudgeon" 2>/dev/null | grep -q 'libasan\|libtsan' || ! head -c 4 "$gudgeon" | grep -q ELF; then
+# The library list whole, not piped into grep -q: with pipefail, grep leaving first kills ldd
+# with SIGPIPE, and the pipeline would say "no sanitizer" at random.
+libraries=$(ldd "$gudgeon" 2>/dev/null || true)
+if [[ $libraries == *libasan* || $libraries == *libtsan* ]] || ! head -c 4 "$gudgeon" | grep -q ELF; then
   echo "note: the memory limits are skipped for this build"
 else
   memory_limits

@@ -28,7 +28,7 @@ pane=""      # the session (one pane) that the helpers below work on
 control=""   # its control directory: before, go, pid, code, stty, typed, run/
 
 pane_text() { tmux_ capture-pane -p -t "$pane"; }
-pane_shows() { pane_text | grep -qF -- "$1"; }
+pane_shows() { [[ $(pane_text) == *"$1"* ]]; }  # no grep -q: under pipefail its early exit can fail the pipe
 cursor() { tmux_ display-message -p -t "$pane" '#{cursor_x},#{cursor_y}'; }
 pane_modes() { stty -a -F "$(tmux_ display-message -p -t "$pane" '#{pane_tty}')"; }
 # has_mode <stty -a output> <setting>: "echo" does not match "-echo" nor "echoe".
