@@ -65,27 +65,37 @@ TEST(DoubleChars, ShortestTextIsTheLibrarysForAwkwardValues) {
     EXPECT_EQ(ours(v), library(v)) << library(v);
 }
 
-TEST(DoubleChars, ShortestTextIsTheLibrarysForRandomBitPatternsAndPowersOfTwo) {
-  const std::uint64_t seed = 20261225;
+// Two seeded halves of 100,000 bit patterns, so that neither runs long under the sanitizers.
+class DoubleCharsRandom : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(DoubleCharsRandom, ShortestTextIsTheLibrarysForRandomBitPatterns) {
+  const std::uint64_t seed = GetParam();
   std::mt19937_64 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   int checked = 0;
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     const double v = std::bit_cast<double>(random());
     if (!std::isfinite(v))
       continue;
     ASSERT_EQ(ours(v), library(v));
     ++checked;
   }
+  EXPECT_GT(checked, 95000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DoubleCharsRandom, testing::Values(20261225u, 20261226u));
+
+TEST(DoubleChars, ShortestTextIsTheLibrarysBesidePowersOfTwo) {
   // Beside a power of two the shortest digits may not be the nearest ones.
   for (int e = -1074; e <= 1023; ++e) {
     for (const double v : {std::ldexp(1.0, e), std::nextafter(std::ldexp(1.0, e), 0.0)})
       ASSERT_EQ(ours(v), library(v)) << e;
   }
-  // The sweep's angles and the lengths people type.
+}
+
+TEST(DoubleChars, ShortestTextIsTheLibrarysForTheSweepsAngles) {
   for (double angle = 0; angle <= 180; angle += 0.001)
     ASSERT_EQ(ours(angle), library(angle));
-  EXPECT_GT(checked, 190000);
 }
 
 TEST(DoubleChars, ShortestTextRefusesTooSmallABuffer) {
