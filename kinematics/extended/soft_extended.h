@@ -38,6 +38,10 @@ class SoftExtended {
   friend SoftExtended operator+(SoftExtended a, SoftExtended b);
   friend SoftExtended operator-(SoftExtended a, SoftExtended b);
   friend SoftExtended operator*(SoftExtended a, SoftExtended b);
+  friend SoftExtended operator/(SoftExtended a, SoftExtended b);
+  // Found by argument-dependent lookup, so that code written for long double's std::sqrt
+  // takes this with `using std::sqrt`. A negative operand gives the x87's invalid NaN.
+  friend SoftExtended sqrt(SoftExtended a);
 
  private:
   std::uint16_t sign_exponent_ = 0;

@@ -1,4 +1,4 @@
-// The software extended type and the pin-position arithmetic built on it, against the x87
+// The software extended type and the kinematics' arithmetic built on it, against the x87
 // itself: every result bit for bit, over millions of random and adversarial operands.
 // Built only where long double is the x87 format.
 #include <gtest/gtest.h>
@@ -129,7 +129,9 @@ void expect_same_arithmetic(SoftExtended a, SoftExtended b, long& failures) {
     Bits80 software;
   } results[] = {{"+", bits_of(x + y), bits_of(a + b)},
                  {"-", bits_of(x - y), bits_of(a - b)},
-                 {"*", bits_of(x * y), bits_of(a * b)}};
+                 {"*", bits_of(x * y), bits_of(a * b)},
+                 {"/", bits_of(x / y), bits_of(a / b)},
+                 {"sqrt of the first,", bits_of(std::sqrt(x)), bits_of(sqrt(a))}};
   for (const auto& r : results) {
     if (r.hardware != r.software && ++failures <= 10)
       ADD_FAILURE() << bits_of(a) << ' ' << r.name << ' ' << bits_of(b) << ": x87 " << r.hardware
@@ -148,7 +150,7 @@ TEST(SoftExtendedAgainstX87, TheTableOfResultsIsTheX87s) {
   for (const testing_support::ArithmeticCase& c : testing_support::arithmetic_cases) {
     const long double a = hardware(c.a);
     const long double b = hardware(c.b);
-    const long double result = c.op == Op::add ? a + b : c.op == Op::subtract ? a - b : a * b;
+    const long double result = testing_support::apply(c.op, a, b);
     EXPECT_EQ(bits_of(result), (Bits80{c.sign_exponent, c.significand})) << c.name;
     const double stored = static_cast<double>(result);
     if (std::isnan(c.as_double)) {
@@ -195,6 +197,11 @@ TEST(SoftExtendedAgainstX87, ArithmeticOnAnyExtendedValuesRoundsAlike) {
     const SoftExtended c = any_extended(cases, 0x7fff + 16383 - (a.sign_exponent() & 0x7fff));
     expect_same_arithmetic(a, b, failures);
     expect_same_arithmetic(a, c, failures);
+    // Quotients whose exponents meet at the edges of the range.
+    const int a_exponent = a.sign_exponent() & 0x7fff;
+    const SoftExtended d =
+        any_extended(cases, cases.coin() ? a_exponent + 16383 : a_exponent - 16383);
+    expect_same_arithmetic(a, d, failures);
   }
   EXPECT_EQ(failures, 0);
 }
