@@ -35,6 +35,10 @@ class SoftExtended {
   constexpr std::uint16_t sign_exponent() const { return sign_exponent_; }
   constexpr std::uint64_t significand() const { return significand_; }
 
+  // The sign flipped, NaNs included, as the x87's change of sign does.
+  friend constexpr SoftExtended operator-(SoftExtended a) {
+    return from_bits(a.sign_exponent_ ^ 0x8000, a.significand_);
+  }
   friend SoftExtended operator+(SoftExtended a, SoftExtended b);
   friend SoftExtended operator-(SoftExtended a, SoftExtended b);
   friend SoftExtended operator*(SoftExtended a, SoftExtended b);
