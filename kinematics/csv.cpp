@@ -8,6 +8,7 @@
 #include "kinematics/chunked_sweep.h"
 #include "kinematics/extended_choice.h"
 #include "kinematics/pin_motion_steps.h"
+#include "kinematics/trig/asin.h"
 
 namespace gudgeon {
 namespace {
@@ -33,8 +34,7 @@ std::optional<double> times(const std::optional<double>& value, double factor) {
 
 PinMotion pin_motion(const Parameters& parameters, double sin_angle, double cos_angle) {
   return pin_motion_steps<extended_choice::Extended>(parameters.rod_length, parameters.crank_radius,
-                                                     sin_angle, cos_angle,
-                                                     [](double x) { return std::asin(x); });
+                                                     sin_angle, cos_angle, correct_asin);
 }
 
 double angular_speed(double rpm) {
