@@ -257,8 +257,12 @@ SoftExtended operator/(SoftExtended a, SoftExtended b) {
   const int shift = x.significand >= divisor ? 63 : 64;
   const Quotient q = divide(shift_left(Wide{0, x.significand}, shift), divisor);
   const std::uint64_t r = q.remainder;
-  // r against divisor - r: the fraction r / divisor against a half, without overflow.
-  const std::uint64_t low = rounding_word(r == 0, r > divisor - r, r == divisor - r);
+  // r against divisor - r: the fraction r / divisor against a half, without overflow. It is
+  // never a half: q + 1/2 has 65 significant bits, so its product with a divisor that is not
+  // a power of two needs more than the dividend's 64 (and a power of two leaves no r). A
+  // subnormal quotient ties through the bits that denormalising shifts out, which
+  // round_and_pack sees.
+  const std::uint64_t low = rounding_word(r == 0, r > divisor - r, false);
   return round_and_pack(negative, x.exponent - y.exponent - shift - 64, Wide{q.quotient.low, low});
 }
 

@@ -199,7 +199,17 @@ TEST(SoftExtendedAgainstX87, ArithmeticOnAnyExtendedValuesRoundsAlike) {
     const SoftExtended c = any_extended(cases, 0x7fff + 16383 - (a.sign_exponent() & 0x7fff));
     expect_same_arithmetic(a, b, failures);
     expect_same_arithmetic(a, c, failures);
-    // Quotients whose exponents meet at the edges of the range.
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// Quotients whose exponents meet at the edges of the range: overflow, and underflow into
+// the subnormals, where a quotient can tie.
+TEST(SoftExtendedAgainstX87, ArithmeticWithQuotientsAtTheEdgesOfTheRangeRoundsAlike) {
+  ExtendedCases cases(seed());
+  long failures = 0;
+  for (long i = 0; i < count(2'000'000); ++i) {
+    const SoftExtended a = any_extended(cases, 16383);
     const int a_exponent = a.sign_exponent() & 0x7fff;
     const SoftExtended d =
         any_extended(cases, cases.coin() ? a_exponent + 16383 : a_exponent - 16383);
