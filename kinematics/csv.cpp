@@ -6,21 +6,12 @@
 #include <string>
 
 #include "kinematics/chunked_sweep.h"
-#include "kinematics/pin_position.h"
+#include "kinematics/extended_choice.h"
+#include "kinematics/pin_motion_steps.h"
+#include "kinematics/trig/asin.h"
 
 namespace gudgeon {
 namespace {
-
-// Wide enough in range that r^4 and S^3 neither overflow nor underflow for any double
-// lengths, so a derivative is lost only where it truly is not finite.
-using extended = long double;
-
-std::optional<double> finite(extended value) {
-  const double rounded = static_cast<double>(value);
-  if (!std::isfinite(rounded))
-    return std::nullopt;
-  return rounded;
-}
 
 // Widest row: eight shortest round-trip doubles (24 characters at most), their commas
 // and the line end.
@@ -42,30 +33,8 @@ std::optional<double> times(const std::optional<double>& value, double factor) {
 }  // namespace
 
 PinMotion pin_motion(const Parameters& parameters, double sin_angle, double cos_angle) {
-  const extended r = parameters.crank_radius;
-  const extended rod = parameters.rod_length;
-  const extended s = sin_angle;
-  const extended c = cos_angle;
-  // pin_position's own test, so that the rows without derivatives are the rows whose
-  // position has no real root, on every machine; the root itself keeps the wide range.
-  if (pin_radicand(parameters, sin_angle) < 0.0)
-    return {};
-  const extended root = std::sqrt(rod * rod - r * r * s * s);
-
-  // X = r cos + S with S = sqrt(L^2 - r^2 sin^2), and Z = (r + L) - X.
-  const extended dx = -r * s - r * r * s * c / root;
-  const extended d2x = -r * c - r * r * (c * c - s * s) / root -
-                       r * r * r * r * s * s * c * c / (root * root * root);
-  PinMotion motion;
-  motion.dz_dtheta = finite(-dx);
-  motion.d2z_dtheta2 = finite(-d2x);
-  const extended ratio = r * s / rod;
-  if (std::isnan(ratio))
-    return motion;  // a rod of length zero at a dead centre
-  // Rounding can take |r sin / L| a hair past 1 where the rod stands square to the crank.
-  const double sine = static_cast<double>(std::fmax(-1.0L, std::fmin(1.0L, ratio)));
-  motion.rod_angle_deg = finite(static_cast<extended>(std::asin(sine)) / degrees_to_radians);
-  return motion;
+  return pin_motion_steps<extended_choice::Extended>(parameters.rod_length, parameters.crank_radius,
+                                                     sin_angle, cos_angle, correct_asin);
 }
 
 double angular_speed(double rpm) {

@@ -1,27 +1,15 @@
 #include "kinematics/pin_position.h"
 
-#include <cfloat>
 #include <ostream>
 #include <string>
 
-#include "kinematics/extended/soft_extended.h"
+#include "kinematics/extended_choice.h"
 #include "kinematics/pin_position_steps.h"
 
 namespace gudgeon {
 namespace {
 
-// The one place that decides how extended intermediates are computed: the x87 hardware
-// where long double is that format, integer arithmetic that rounds the same everywhere else
-// (see cmake/extended_precision.cmake).
-#if GUDGEON_SOFTWARE_EXTENDED
-using extended = SoftExtended;
-constexpr const char* arithmetic_name = "software";
-#else
-constexpr const char* arithmetic_name = "x87 hardware";
-static_assert(LDBL_MANT_DIG == 64,
-              "long double is not the x87 format: configure the software path");
-using extended = long double;
-#endif
+using extended = extended_choice::Extended;
 
 }  // namespace
 
@@ -59,7 +47,7 @@ double pin_radicand(const Parameters& parameters, double sin_angle) {
 }
 
 const char* extended_arithmetic() {
-  return arithmetic_name;
+  return extended_choice::name;
 }
 
 double advance_crank_angle(double crank_angle, double angle_step) {

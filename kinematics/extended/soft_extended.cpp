@@ -227,4 +227,64 @@ SoftExtended operator*(SoftExtended a, SoftExtended b) {
   return round_and_pack(negative, x.exponent + y.exponent, multiply(x.significand, y.significand));
 }
 
+namespace {
+
+// What lies below the 64 bits of a quotient or root, as the low word that round_and_pack
+// reads: exactly a half, above or below it, or nothing at all.
+std::uint64_t rounding_word(bool zero, bool above_half, bool at_half) {
+  constexpr std::uint64_t half = std::uint64_t{1} << 63;
+  return zero ? 0 : above_half ? half | 1 : at_half ? half : 1;
+}
+
+}  // namespace
+
+SoftExtended operator/(SoftExtended a, SoftExtended b) {
+  const Unpacked x = unpack(a);
+  const Unpacked y = unpack(b);
+  if (x.kind == Kind::nan || y.kind == Kind::nan)
+    return propagate_nan(a, x.kind, b, y.kind);
+  const bool negative = x.negative != y.negative;
+  if (x.kind == Kind::infinity)
+    return y.kind == Kind::infinity ? default_nan : signed_infinity(negative);
+  if (y.kind == Kind::infinity)
+    return signed_zero(negative);
+  if (y.kind == Kind::zero)  // the x87's masked division by zero
+    return x.kind == Kind::zero ? default_nan : signed_infinity(negative);
+  if (x.kind == Kind::zero)
+    return signed_zero(negative);
+  // Scaled so that the quotient has exactly 64 bits: in [2^63, 2^64).
+  const std::uint64_t divisor = y.significand;
+  const int shift = x.significand >= divisor ? 63 : 64;
+  const Quotient q = divide(shift_left(Wide{0, x.significand}, shift), divisor);
+  const std::uint64_t r = q.remainder;
+  // r against divisor - r: the fraction r / divisor against a half, without overflow. It is
+  // never a half: q + 1/2 has 65 significant bits, so its product with a divisor that is not
+  // a power of two needs more than the dividend's 64 (and a power of two leaves no r). A
+  // subnormal quotient ties through the bits that denormalising shifts out, which
+  // round_and_pack sees.
+  const std::uint64_t low = rounding_word(r == 0, r > divisor - r, false);
+  return round_and_pack(negative, x.exponent - y.exponent - shift - 64, Wide{q.quotient.low, low});
+}
+
+SoftExtended sqrt(SoftExtended a) {
+  const Unpacked x = unpack(a);
+  if (x.kind == Kind::nan)
+    return quieted(a);
+  if (x.kind == Kind::zero)
+    return a;  // the root of -0 is -0
+  if (x.negative)
+    return default_nan;
+  if (x.kind == Kind::infinity)
+    return a;
+  // significand * 2^shift in [2^126, 2^128) with an even exponent left over, so that the
+  // root has exactly 64 bits.
+  const int shift = (x.exponent & 1) != 0 ? 63 : 64;
+  const Root root = square_root(shift_left(Wide{0, x.significand}, shift));
+  // The root is never a tie: (s + 1/2)^2 is no integer. Past it exactly when the
+  // remainder exceeds s.
+  const Wide s{0, root.root};
+  const std::uint64_t low = rounding_word(root.remainder == Wide{}, s < root.remainder, false);
+  return round_and_pack(false, (x.exponent - shift) / 2 - 64, Wide{root.root, low});
+}
+
 }  // namespace gudgeon

@@ -35,9 +35,17 @@ class SoftExtended {
   constexpr std::uint16_t sign_exponent() const { return sign_exponent_; }
   constexpr std::uint64_t significand() const { return significand_; }
 
+  // The sign flipped, NaNs included, as the x87's change of sign does.
+  friend constexpr SoftExtended operator-(SoftExtended a) {
+    return from_bits(a.sign_exponent_ ^ 0x8000, a.significand_);
+  }
   friend SoftExtended operator+(SoftExtended a, SoftExtended b);
   friend SoftExtended operator-(SoftExtended a, SoftExtended b);
   friend SoftExtended operator*(SoftExtended a, SoftExtended b);
+  friend SoftExtended operator/(SoftExtended a, SoftExtended b);
+  // Found by argument-dependent lookup, so that code written for long double's std::sqrt
+  // takes this with `using std::sqrt`. A negative operand gives the x87's invalid NaN.
+  friend SoftExtended sqrt(SoftExtended a);
 
  private:
   std::uint16_t sign_exponent_ = 0;

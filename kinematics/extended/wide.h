@@ -90,4 +90,66 @@ constexpr Wide multiply(std::uint64_t a, std::uint64_t b) {
 #endif
 }
 
+struct Quotient {
+  Wide quotient;
+  std::uint64_t remainder;
+};
+
+// n / d (d nonzero) one bit at a time: the fallback where the compiler has no 128-bit
+// division, and the check on the native one.
+constexpr Quotient divide_portable(Wide n, std::uint64_t d) {
+  Wide q;
+  std::uint64_t r = 0;
+  for (int i = 127; i >= 0; --i) {
+    const std::uint64_t bit = i >= 64 ? (n.high >> (i - 64)) & 1 : (n.low >> i) & 1;
+    // r < d before the shift, so 2r + bit < 2d: one subtraction brings it back below d,
+    // and the bit shifted out of r's top says the value is past 2^64.
+    const bool carry = (r >> 63) != 0;
+    r = (r << 1) | bit;
+    const bool subtract = carry || r >= d;
+    if (subtract)
+      r -= d;
+    if (subtract)
+      q = i >= 64 ? Wide{q.high | (std::uint64_t{1} << (i - 64)), q.low}
+                  : Wide{q.high, q.low | (std::uint64_t{1} << i)};
+  }
+  return {q, r};
+}
+
+constexpr Quotient divide(Wide n, std::uint64_t d) {
+#if defined(__SIZEOF_INT128__)
+  const unsigned __int128 wide = (static_cast<unsigned __int128>(n.high) << 64) | n.low;
+  const unsigned __int128 q = wide / d;
+  return {{static_cast<std::uint64_t>(q >> 64), static_cast<std::uint64_t>(q)},
+          static_cast<std::uint64_t>(wide - q * d)};
+#else
+  return divide_portable(n, d);
+#endif
+}
+
+// floor(sqrt(n)) and n minus its square, for n of at most 128 bits: digit by digit, two
+// bits of n for each bit of the root; no division, the same on every machine.
+struct Root {
+  std::uint64_t root;
+  Wide remainder;  // at most 2 root, so up to 65 bits
+};
+
+constexpr Root square_root(Wide n) {
+  Wide remainder;
+  Wide root;  // below 2^64, kept wide for the trial 4 root + 1
+  for (int i = 63; i >= 0; --i) {
+    // Bring down the next two bits of n.
+    const int shift = 2 * i;
+    const std::uint64_t pair = shift >= 64 ? (n.high >> (shift - 64)) & 3 : (n.low >> shift) & 3;
+    remainder = shift_left(remainder, 2) + Wide{0, pair};
+    const Wide trial = shift_left(root, 2) + Wide{0, 1};
+    root = shift_left(root, 1);
+    if (!(remainder < trial)) {
+      remainder = remainder - trial;
+      root = root + Wide{0, 1};
+    }
+  }
+  return {root.low, remainder};
+}
+
 }  // namespace gudgeon

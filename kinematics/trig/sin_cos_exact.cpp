@@ -300,4 +300,25 @@ ExactPair exact_sin_cos_pair(double x) {
   }
 }
 
+int sine_against(double a, double b, double x) {
+  for (int words = first_words;; words *= 2) {
+    Words angle = from_double(a, words);
+    const Words part = from_double(b, words);
+    if (b >= 0.0)
+      add_to(angle, part);
+    else
+      subtract_from(angle, part);
+    const Estimate e = minus_double(taylor(angle, 0).sine, x);
+    const bool minus = less(e.positive, e.negative);
+    Words magnitude = minus ? e.negative : e.positive;
+    subtract_from(magnitude, minus ? e.positive : e.negative);
+    Words error(magnitude.size(), 0);
+    error[0] = e.error;
+    if (less(error, magnitude))
+      return minus ? -1 : 1;
+    if (words >= last_words)
+      return 0;
+  }
+}
+
 }  // namespace gudgeon::trig_detail

@@ -29,3 +29,13 @@ struct ReducedArgument {
 ReducedArgument reduce_argument(double a);
 
 }  // namespace gudgeon::trig_detail
+
+namespace gudgeon::trig_detail {
+
+// The sign of sin(a + b) - x (-1, 0 or 1), for a + b in (0, 4], a at least 2^-60, |b| and
+// x at least 2^-150: the series at a precision that doubles until it decides. Where a + b
+// is not zero, sin(a + b) is transcendental and never equals a double, so only the bound
+// on the precision (never reached by any known argument) can leave 0.
+int sine_against(double a, double b, double x);
+
+}  // namespace gudgeon::trig_detail

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # same_reports.sh REFERENCE OTHER [COUNT [SEED]]: two builds of the program (commands, such
 # as the x86-64 binary and the aarch64 one through its emulator) answer the same parameter
-# sets, the reference table and COUNT made-up ones; their reports and standard error must be
-# the same bytes. CI runs it after the cross build.
+# sets, the reference table and COUNT made-up ones; their reports, CSV files (every other set
+# with --rpm) and standard error must be the same bytes. CI runs it after the cross build.
 here=$(dirname "$0")
 source "$here/lib.sh"
 reference=$(realpath "${1:?usage: same_reports.sh REFERENCE OTHER [COUNT [SEED]]}")
@@ -29,18 +29,21 @@ grep -v '^#' "$here/../fixtures/reports/cases.txt" | awk 'NF == 4 { print $2, $3
 cat "$scratch/made-up.txt" >>"$scratch/sets.txt"
 echo "seed $seed, $(wc -l <"$scratch/sets.txt") parameter sets"
 
-# report <command> <dir> <rod> <radius> <step>
+# report <command> <dir> <rod> <radius> <step> [--rpm N]
 report() {
   mkdir -p "$2"
-  (cd "$2" && printf '%s\n%s\n%s\n' "$3" "$4" "$5" | "$1" >stdout 2>stderr; echo $? >code)
+  (cd "$2" && printf '%s\n%s\n%s\n' "$3" "$4" "$5" |
+    "$1" --csv run.csv "${@:6}" >stdout 2>stderr; echo $? >code)
 }
 
 i=0
 while read -r rod radius step; do
   i=$((i + 1))
-  report "$reference" "$scratch/$i/reference" "$rod" "$radius" "$step"
-  report "$other" "$scratch/$i/other" "$rod" "$radius" "$step"
-  for file in TOLM.OUT stderr stdout code; do
+  rpm=()
+  ((i % 2 == 0)) && rpm=(--rpm $((i * 37 % 9000 + 1)))
+  report "$reference" "$scratch/$i/reference" "$rod" "$radius" "$step" "${rpm[@]}"
+  report "$other" "$scratch/$i/other" "$rod" "$radius" "$step" "${rpm[@]}"
+  for file in TOLM.OUT run.csv stderr stdout code; do
     cmp -s "$scratch/$i/reference/$file" "$scratch/$i/other/$file" ||
       fail "L=$rod r=$radius step=$step: $file differs"
   done

@@ -1,8 +1,9 @@
-// The software extended type and the pin-position arithmetic built on it, against the x87
+// The software extended type and the kinematics' arithmetic built on it, against the x87
 // itself: every result bit for bit, over millions of random and adversarial operands.
 // Built only where long double is the x87 format.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "kinematics/extended/soft_extended.h"
+#include "kinematics/pin_motion_steps.h"
 #include "kinematics/pin_position_steps.h"
 #include "tests/kinematics/extended_cases.h"
 #include "tests/kinematics/extended_table.h"
@@ -129,7 +131,9 @@ void expect_same_arithmetic(SoftExtended a, SoftExtended b, long& failures) {
     Bits80 software;
   } results[] = {{"+", bits_of(x + y), bits_of(a + b)},
                  {"-", bits_of(x - y), bits_of(a - b)},
-                 {"*", bits_of(x * y), bits_of(a * b)}};
+                 {"*", bits_of(x * y), bits_of(a * b)},
+                 {"/", bits_of(x / y), bits_of(a / b)},
+                 {"sqrt of the first,", bits_of(std::sqrt(x)), bits_of(sqrt(a))}};
   for (const auto& r : results) {
     if (r.hardware != r.software && ++failures <= 10)
       ADD_FAILURE() << bits_of(a) << ' ' << r.name << ' ' << bits_of(b) << ": x87 " << r.hardware
@@ -148,7 +152,7 @@ TEST(SoftExtendedAgainstX87, TheTableOfResultsIsTheX87s) {
   for (const testing_support::ArithmeticCase& c : testing_support::arithmetic_cases) {
     const long double a = hardware(c.a);
     const long double b = hardware(c.b);
-    const long double result = c.op == Op::add ? a + b : c.op == Op::subtract ? a - b : a * b;
+    const long double result = testing_support::apply(c.op, a, b);
     EXPECT_EQ(bits_of(result), (Bits80{c.sign_exponent, c.significand})) << c.name;
     const double stored = static_cast<double>(result);
     if (std::isnan(c.as_double)) {
@@ -195,6 +199,21 @@ TEST(SoftExtendedAgainstX87, ArithmeticOnAnyExtendedValuesRoundsAlike) {
     const SoftExtended c = any_extended(cases, 0x7fff + 16383 - (a.sign_exponent() & 0x7fff));
     expect_same_arithmetic(a, b, failures);
     expect_same_arithmetic(a, c, failures);
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+// Quotients whose exponents meet at the edges of the range: overflow, and underflow into
+// the subnormals, where a quotient can tie.
+TEST(SoftExtendedAgainstX87, ArithmeticWithQuotientsAtTheEdgesOfTheRangeRoundsAlike) {
+  ExtendedCases cases(seed());
+  long failures = 0;
+  for (long i = 0; i < count(2'000'000); ++i) {
+    const SoftExtended a = any_extended(cases, 16383);
+    const int a_exponent = a.sign_exponent() & 0x7fff;
+    const SoftExtended d =
+        any_extended(cases, cases.coin() ? a_exponent + 16383 : a_exponent - 16383);
+    expect_same_arithmetic(a, d, failures);
   }
   EXPECT_EQ(failures, 0);
 }
@@ -257,6 +276,51 @@ TEST(PinPositionProof, SoftwareMatchesTheX87OverRandomAndAdversarialTuples) {
 #ifdef __SIZEOF_FLOAT128__
   EXPECT_GT(unlike_quad, tuples / 100);
 #endif
+}
+
+std::uint64_t field_bits(const std::optional<double>& value) {
+  return value ? double_bits(*value) : 0x7ff4'0000'0000'0000u;  // a NaN no field can hold
+}
+
+// The CSV's derived columns: the crank's sine and cosine of the tuple's angle, or random
+// ones, for every kind of length.
+TEST(PinMotionProof, SoftwareMatchesTheX87OverRandomAndAdversarialTuples) {
+  ExtendedCases cases(seed());
+  long failures = 0;
+  long empty = 0;
+  long unlike_double = 0;
+  const long tuples = count(1'000'000);
+  const auto arcsine = [](double x) { return std::asin(x); };
+  for (long i = 0; i < tuples; ++i) {
+    const ExtendedCases::Tuple t = cases.mechanism();
+    double s = 0.0;
+    double c = 0.0;
+    pin_position_steps<long double>(t.angle, t.rod, t.radius, s, c, [] {});
+    if (cases.below(4) == 0) {
+      s = cases.any();
+      c = cases.any();
+    }
+    const PinMotion expected = pin_motion_steps<long double>(t.rod, t.radius, s, c, arcsine);
+    const PinMotion got = pin_motion_steps<SoftExtended>(t.rod, t.radius, s, c, arcsine);
+    const PinMotion plain = pin_motion_steps<double>(t.rod, t.radius, s, c, arcsine);
+    const auto all = [](const PinMotion& m) {
+      return std::array{field_bits(m.dz_dtheta), field_bits(m.d2z_dtheta2),
+                        field_bits(m.rod_angle_deg)};
+    };
+    empty += expected.d2z_dtheta2 ? 0 : 1;
+    unlike_double += all(expected) != all(plain) ? 1 : 0;
+    if (all(expected) != all(got) && ++failures <= 10)
+      ADD_FAILURE() << std::hexfloat << "L=" << t.rod << " r=" << t.radius << " sin=" << s
+                    << " cos=" << c << ": dz " << expected.dz_dtheta.value_or(-1) << "/"
+                    << got.dz_dtheta.value_or(-1) << ", d2z " << expected.d2z_dtheta2.value_or(-1)
+                    << "/" << got.d2z_dtheta2.value_or(-1) << ", rod "
+                    << expected.rod_angle_deg.value_or(-1) << "/" << got.rod_angle_deg.value_or(-1);
+  }
+  EXPECT_EQ(failures, 0);
+  std::cout << tuples << " tuples, " << empty << " without a second derivative, " << unlike_double
+            << " where plain double arithmetic differs\n";
+  EXPECT_GT(empty, tuples / 50);
+  EXPECT_GT(unlike_double, tuples / 10);
 }
 
 }  // namespace

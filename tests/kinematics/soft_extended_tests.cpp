@@ -32,9 +32,7 @@ class SoftExtendedArithmetic : public testing::TestWithParam<ArithmeticCase> {};
 
 TEST_P(SoftExtendedArithmetic, GivesTheX87Bits) {
   const ArithmeticCase& c = GetParam();
-  const SoftExtended result = c.op == Op::add        ? c.a + c.b
-                              : c.op == Op::subtract ? c.a - c.b
-                                                     : c.a * c.b;
+  const SoftExtended result = testing_support::apply(c.op, c.a, c.b);
   EXPECT_EQ(result.sign_exponent(), c.sign_exponent) << std::hex << result.sign_exponent();
   EXPECT_EQ(result.significand(), c.significand) << std::hex << result.significand();
   const double stored = static_cast<double>(result);
@@ -115,6 +113,40 @@ TEST(Wide, PortableProductMatchesTheCompilersAndKnownValues) {
     const std::uint64_t a = random() >> (random() % 64);
     const std::uint64_t b = random() >> (random() % 64);
     ASSERT_EQ(multiply_portable(a, b), multiply(a, b)) << a << " * " << b;
+  }
+}
+
+TEST(Wide, QuotientAndRootAreExactWithTheirRemainders) {
+  EXPECT_EQ(divide_portable(Wide{1, 0}, 3).quotient, (Wide{0, 0x5555555555555555u}));
+  EXPECT_EQ(divide_portable(Wide{1, 0}, 3).remainder, 1u);
+  EXPECT_EQ(divide_portable(Wide{~std::uint64_t{0}, ~std::uint64_t{0}}, 1).quotient,
+            (Wide{~std::uint64_t{0}, ~std::uint64_t{0}}));
+  EXPECT_EQ(square_root(Wide{~std::uint64_t{0}, ~std::uint64_t{0}}).root, ~std::uint64_t{0});
+  EXPECT_EQ(square_root(Wide{~std::uint64_t{0}, ~std::uint64_t{0}}).remainder,
+            (Wide{1, 0xfffffffffffffffeu}));
+  EXPECT_EQ(square_root(Wide{0, 15}).root, 3u);
+  EXPECT_EQ(square_root(Wide{0, 16}).root, 4u);
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 100'000; ++i) {
+    const Wide n{random() >> (random() % 64), random()};
+    // Divisors with a top bit set, as the significands are, and any others.
+    const std::uint64_t d =
+        (random() >> (random() % 64)) | (i % 2 == 0 ? std::uint64_t{1} : std::uint64_t{1} << 63);
+    const Quotient q = divide_portable(n, d);
+    ASSERT_LT(q.remainder, d);
+    // q d + r == n, the product in two halves.
+    const Wide low = multiply(q.quotient.low, d);
+    const Wide high = multiply(q.quotient.high, d);
+    ASSERT_EQ(high.high, 0u);
+    ASSERT_EQ(low + (Wide{high.low, 0}) + (Wide{0, q.remainder}), n);
+    const Quotient native = divide(n, d);
+    ASSERT_EQ(native.quotient, q.quotient);
+    ASSERT_EQ(native.remainder, q.remainder);
+
+    const Root r = square_root(n);
+    ASSERT_EQ(multiply(r.root, r.root) + r.remainder, n);
+    // Below (root + 1)^2: the remainder at most 2 root.
+    ASSERT_FALSE((Wide{0, r.root}) + (Wide{0, r.root}) < r.remainder);
   }
 }
 

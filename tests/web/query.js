@@ -20,11 +20,12 @@ async function batchRun(browser, url, context) {
   web.expectEqual(await web.download(page, 'TOLM.OUT'), fs.readFileSync(path.join(dir, 'TOLM.OUT')), 'TOLM.OUT');
   const csv = await web.download(page, 'run.csv');
   const nativeCsv = fs.readFileSync(path.join(dir, 'run.csv'));
-  // With the program's own sine and cosine the angle, X and Z are the same text; the
-  // derivatives and the rod angle are worked out in long double (the x87 format natively,
-  // binary128 in the page) and with the C library's asin, so their last digits may differ.
-  const exact = process.env.GUDGEON_SAME_TRIG === '1' ? 3 : 1;
-  web.expectCloseCsv(csv.toString(), nativeCsv.toString(), 'run.csv', exact);
+  // With the program's own sine, cosine and arcsine, and the derivatives in the x87 format
+  // (in software in the page), the CSV is the same bytes.
+  if (process.env.GUDGEON_SAME_TRIG === '1')
+    web.expectEqual(csv, nativeCsv, 'run.csv');
+  else
+    web.expectCloseCsv(csv.toString(), nativeCsv.toString(), 'run.csv');
   // Our own encoder writes the PNG (no libpng in the page): the same pixels, other bytes.
   web.expectSameScreen(web.decodePng(await web.download(page, 'plot.png')).rgb,
                        web.decodePng(fs.readFileSync(path.join(dir, 'plot.png'))).rgb, 'plot.png');
