@@ -22,6 +22,7 @@
 #include "kinematics/pin_motion_steps.h"
 #include "kinematics/pin_position.h"
 #include "tests/kinematics/mechanism.h"
+#include "tests/kinematics/sin_cos_oracle.h"
 
 namespace gudgeon {
 namespace {
@@ -29,39 +30,8 @@ namespace {
 // Under an emulator (the cross build) the random runs are this many times shorter.
 constexpr int argument_divisor = GUDGEON_TEST_ARGUMENT_DIVISOR;
 
-class AsinOracle {
- public:
-  AsinOracle() {
-    mpfr_init2(argument_, 53);
-    mpfr_init2(nearest_, 53);
-    mpfr_init2(wide_, 200);
-  }
-  ~AsinOracle() { mpfr_clears(argument_, nearest_, wide_, static_cast<mpfr_ptr>(nullptr)); }
-  AsinOracle(const AsinOracle&) = delete;
-  AsinOracle& operator=(const AsinOracle&) = delete;
-
-  double nearest(double x) {
-    mpfr_set_d(argument_, x, MPFR_RNDN);
-    mpfr_asin(nearest_, argument_, MPFR_RNDN);
-    return mpfr_get_d(nearest_, MPFR_RNDN);
-  }
-  double error(double x, trig_detail::DoubleDouble estimate) {
-    mpfr_set_d(argument_, x, MPFR_RNDN);
-    mpfr_asin(wide_, argument_, MPFR_RNDN);
-    mpfr_sub_d(wide_, wide_, estimate.hi, MPFR_RNDN);
-    mpfr_sub_d(wide_, wide_, estimate.lo, MPFR_RNDN);
-    return std::fabs(mpfr_get_d(wide_, MPFR_RNDN));
-  }
-
- private:
-  mpfr_t argument_, nearest_, wide_;
-};
-
-std::string hex(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%a", x);
-  return text;
-}
+using testing_support::hex;
+using testing_support::Oracle;
 
 bool same(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
@@ -70,16 +40,16 @@ bool same(double a, double b) {
 
 // Checks one argument, and (with `measure`, on the fast path's domain) that its estimate is
 // within its bound; the ratio of error to bound goes to `worst`.
-void check(AsinOracle& oracle, double x, int& failures, double& worst, bool measure = true) {
+void check(Oracle& oracle, double x, int& failures, double& worst, bool measure = true) {
   const double got = correct_asin(x);
-  const double want = oracle.nearest(x);
+  const double want = oracle.nearest_asin(x);
   if (!same(got, want) && failures++ < 5)
     ADD_FAILURE() << "asin(" << hex(x) << ") = " << hex(got) << ", nearest " << hex(want);
   const double a = std::fabs(x);
   if (measure && a >= 0x1p-26 && a < 1.0) {
     const auto e = trig_detail::asin_estimate(a);
     if (e)
-      worst = std::max(worst, oracle.error(a, e->value) / e->error);
+      worst = std::max(worst, oracle.asin_error(a, e->value) / e->error);
   }
 }
 
@@ -102,7 +72,7 @@ TEST(AsinSweep, EveryRodAngleArgumentOfTheReferenceSweepsIsCorrectlyRounded) {
   sets.push_back(testing_support::mechanism(2.4, 0.6, argument_divisor == 1 ? 0.001 : 0.1));
   sets.push_back(testing_support::mechanism(1.0, 0.999, argument_divisor == 1 ? 0.01 : 0.5));
 
-  AsinOracle oracle;
+  Oracle oracle;
   std::int64_t checked = 0;
   int failures = 0;
   double worst = 0.0;
@@ -139,7 +109,7 @@ TEST_P(AsinRandom, ArgumentsAreCorrectlyRoundedAndWithinTheFastBound) {
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-40, 0);
   std::uniform_int_distribution<int> closeness(1, 53);
-  AsinOracle oracle;
+  Oracle oracle;
   const int count = 500'000 / argument_divisor;
   int failures = 0;
   double worst = 0.0;
@@ -182,7 +152,7 @@ TEST(AsinEdges, SpecialValuesAndTheEndsOfEachPath) {
     EXPECT_TRUE(same(correct_asin(c.x), c.want)) << hex(c.x) << ": " << hex(correct_asin(c.x));
 
   // Either side of the tiny cut-off, of the first guess's change of formula, and of 1.
-  AsinOracle oracle;
+  Oracle oracle;
   int failures = 0;
   double worst = 0.0;
   for (const double centre : {0x1p-26, 0x1p-27, 0.5, 1.0, 0x1p-9, 0x1.921fb54442d18p-1}) {
@@ -205,7 +175,7 @@ TEST(AsinExact, FindsTheNearestFromGuessesOnEitherSide) {
   std::mt19937_64 random(20261226);
   std::printf("seed 20261226\n");
   std::uniform_real_distribution<double> uniform(0x1p-26, 1.0);
-  AsinOracle oracle;
+  Oracle oracle;
   int failures = 0;
   const int count = 4000 / argument_divisor;
   for (int i = 0; i < count; ++i) {
@@ -213,7 +183,7 @@ TEST(AsinExact, FindsTheNearestFromGuessesOnEitherSide) {
     if (i % 3 == 0)
       a = 1.0 - std::ldexp(a, -static_cast<int>(random() % 50));
     a = std::max(a, 0x1p-26);
-    const double want = oracle.nearest(a);
+    const double want = oracle.nearest_asin(a);
     const std::int64_t offset = static_cast<std::int64_t>(random() % 7) - 3;
     double guess = std::bit_cast<double>(std::bit_cast<std::int64_t>(want) + offset);
     const double got = trig_detail::exact_asin(a, guess);

@@ -1,5 +1,5 @@
-// MPFR as the oracle of the sine and cosine tests: the double nearest the exact value, and
-// the exact error of an estimate.
+// MPFR as the oracle of the sine, cosine and arcsine tests: the double nearest the exact
+// value, and the exact error of an estimate.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +37,19 @@ class Oracle {
     mpfr_cos(nearest_, argument_, MPFR_RNDN);
     r.cosine = mpfr_get_d(nearest_, MPFR_RNDN);
     return r;
+  }
+  double nearest_asin(double x) {
+    mpfr_set_d(argument_, x, MPFR_RNDN);
+    mpfr_asin(nearest_, argument_, MPFR_RNDN);
+    return mpfr_get_d(nearest_, MPFR_RNDN);
+  }
+  // |estimate - asin(x)|, at 200 bits.
+  double asin_error(double x, trig_detail::DoubleDouble estimate) {
+    mpfr_set_d(argument_, x, MPFR_RNDN);
+    mpfr_asin(wide_, argument_, MPFR_RNDN);
+    mpfr_sub_d(wide_, wide_, estimate.hi, MPFR_RNDN);
+    mpfr_sub_d(wide_, wide_, estimate.lo, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(wide_, MPFR_RNDN));
   }
   // f(x) - h for f = sin or cos, at 200 bits.
   double signed_error(double x, double h, bool sine) {
