@@ -56,17 +56,8 @@ void check(Oracle& oracle, double x, int& failures, double& worst, bool measure 
 // The rod angle's arguments as the CSV forms them, over the reference sweeps and more.
 TEST(AsinSweep, EveryRodAngleArgumentOfTheReferenceSweepsIsCorrectlyRounded) {
   std::vector<Parameters> sets;
-  std::ifstream cases(GUDGEON_SOURCE_DIR "/tests/fixtures/reports/cases.txt");
-  ASSERT_TRUE(cases) << "tests/fixtures/reports/cases.txt";
-  for (std::string line; std::getline(cases, line);) {
-    if (line.empty() || line[0] == '#')
-      continue;
-    std::istringstream fields(line);
-    std::string name, rod, radius, step;
-    if (fields >> name >> rod >> radius >> step)
-      sets.push_back(
-          testing_support::mechanism(std::stod(rod), std::stod(radius), std::stod(step)));
-  }
+  for (const testing_support::ReferenceCase& c : testing_support::reference_cases())
+    sets.push_back(testing_support::mechanism(c.rod, c.radius, c.step));
   ASSERT_GE(sets.size(), 10u);
   // Fine sweeps of a usual engine and of one whose rod reaches square to the crank.
   sets.push_back(testing_support::mechanism(2.4, 0.6, argument_divisor == 1 ? 0.001 : 0.1));

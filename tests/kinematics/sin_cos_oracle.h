@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "kinematics/trig/double_double.h"
 #include "kinematics/trig/sin_cos.h"
@@ -70,6 +73,27 @@ class Oracle {
  private:
   mpfr_t argument_, nearest_, wide_;
 };
+
+// The rod, radius and step of each reference report (tests/fixtures/reports/cases.txt);
+// empty when the table cannot be read.
+struct ReferenceCase {
+  double rod;
+  double radius;
+  double step;
+};
+inline std::vector<ReferenceCase> reference_cases() {
+  std::vector<ReferenceCase> found;
+  std::ifstream cases(GUDGEON_SOURCE_DIR "/tests/fixtures/reports/cases.txt");
+  for (std::string line; std::getline(cases, line);) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::istringstream fields(line);
+    std::string name, rod, radius, step;
+    if (fields >> name >> rod >> radius >> step)
+      found.push_back({std::stod(rod), std::stod(radius), std::stod(step)});
+  }
+  return found;
+}
 
 inline std::string hex(double x) {
   char text[40];

@@ -59,16 +59,8 @@ TEST(SinCosTable, IsWhatTheExactPathMakesAndWithin2ToTheMinus107) {
 // pin_position's own sine and cosine of the argument it forms.
 TEST(SinCosSweep, EveryArgumentOfTheReferenceSweepsIsCorrectlyRounded) {
   std::vector<double> steps;
-  std::ifstream cases(GUDGEON_SOURCE_DIR "/tests/fixtures/reports/cases.txt");
-  ASSERT_TRUE(cases) << "tests/fixtures/reports/cases.txt";
-  for (std::string line; std::getline(cases, line);) {
-    if (line.empty() || line[0] == '#')
-      continue;
-    std::istringstream fields(line);
-    std::string name, rod, radius, step;
-    if (fields >> name >> rod >> radius >> step)
-      steps.push_back(std::stod(step));
-  }
+  for (const testing_support::ReferenceCase& c : testing_support::reference_cases())
+    steps.push_back(c.step);
   ASSERT_GE(steps.size(), 10u);
   // Steps the sweeps of the other tests and of the bench use, and a fine one.
   for (const double step : {0.01, 0.25, 1.0 / 3.0, 7.5, 45.0, 90.0, 179.0, 180.0})
