@@ -88,6 +88,8 @@ class LineEndAxis {
       return AxisEnd{};
     if (!(value > -32768.5 && value < 32767.5))
       return AxisEnd{LineEnd::clipped, 0};
+    // Halves away from zero, without a library call; the fraction is exact, the truncated
+    // value sharing the value's leading bits.
     const auto whole = static_cast<int>(value);
     const double fraction = value - whole;
     return AxisEnd{LineEnd::exact,

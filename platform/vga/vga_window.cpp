@@ -1,5 +1,6 @@
-// The world window: the one mapping from world to pixels and the one mapping back. Both
-// evaluate their formula in the order written, so the corners come out exact.
+// The world window: the one mapping from world to pixels (its arithmetic per axis in
+// line_end_axis.h) and the one mapping back. Both evaluate their formula in the order
+// written, so the corners come out exact.
 #include "platform/vga/vga.h"
 
 #include <cmath>
