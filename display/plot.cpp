@@ -65,7 +65,7 @@ void draw_curve(double start_y, std::int16_t colour, Position position_of) {
 struct CurvePoint {
   double x = 0.0;
   double y = 0.0;
-  Vga::LineEndPixel end;
+  LineEndPixel end;
 };
 
 // Decides, point by point, which of a curve's segments can change the screen. A solid
@@ -75,32 +75,54 @@ struct CurvePoint {
 // segment is kept.
 class SegmentFilter {
  public:
-  SegmentFilter(const Vga& vga, double start_x, double start_y)
-      : vga_(vga), previous_(point(start_x, start_y)) {}
+  explicit SegmentFilter(const CurvePoint& start) : previous_(start) {}
   // The points of the rows before a chunk, the nearer last; the chunk's segments follow.
-  void context(double x, double y) {
-    before_previous_ = previous_;
-    previous_ = point(x, y);
+  void context(const CurvePoint& point) {
+    before_previous_drawn_ = previous_.end.end != LineEnd::not_drawn;
+    previous_ = point;
   }
-  void next(double x, double y, std::vector<PlotSegment>& kept) {
-    const CurvePoint current = point(x, y);
-    const bool repeats = before_previous_.end.end != Vga::LineEnd::not_drawn &&
-                         previous_.end.end == Vga::LineEnd::exact &&
-                         current.end.end == Vga::LineEnd::exact &&
+  void next(const CurvePoint& current, std::vector<PlotSegment>& kept) {
+    const bool repeats = before_previous_drawn_ && previous_.end.end == LineEnd::exact &&
+                         current.end.end == LineEnd::exact &&
                          previous_.end.pixel == current.end.pixel;
     // A line with a NaN end draws nothing at all.
     const bool draws_nothing =
-        previous_.end.end == Vga::LineEnd::not_drawn || current.end.end == Vga::LineEnd::not_drawn;
-    if (!repeats && !draws_nothing)
-      kept.push_back(PlotSegment{previous_.x, previous_.y, current.x, current.y});
-    context(x, y);
+        previous_.end.end == LineEnd::not_drawn || current.end.end == LineEnd::not_drawn;
+    if (!repeats && !draws_nothing) [[unlikely]]
+      keep(current, kept);
+    context(current);
   }
 
  private:
-  CurvePoint point(double x, double y) const { return CurvePoint{x, y, vga_.line_end_w(x, y)}; }
-  const Vga& vga_;
-  CurvePoint before_previous_;  // not drawn until there is one: the first segment is kept
+  [[gnu::noinline]] void keep(const CurvePoint& current, std::vector<PlotSegment>& kept) const {
+    kept.push_back(PlotSegment{previous_.x, previous_.y, current.x, current.y});
+  }
+  bool before_previous_drawn_ = false;  // none yet: the first segment is kept
   CurvePoint previous_;
+};
+
+// The ends of a row's points on both curves, which share the crank angle's column. Points
+// of a curve come in long runs on one pixel; the runs remember it.
+class RowEnds {
+ public:
+  explicit RowEnds(const LineEndMap& ends)
+      : columns_(ends.column_run()), crank_centre_(ends.row_run()), tdc_(ends.row_run()) {}
+  struct Points {
+    CurvePoint crank_centre;
+    CurvePoint tdc;
+  };
+  Points operator()(const SweepRow& row) {
+    const AxisEnd column = columns_.end(row.crank_angle);
+    const double x = row.position.gudgeon_x;
+    const double z = row.position.gudgeon_z;
+    return Points{CurvePoint{row.crank_angle, x, LineEndMap::point(column, crank_centre_.end(x))},
+                  CurvePoint{row.crank_angle, z, LineEndMap::point(column, tdc_.end(z))}};
+  }
+
+ private:
+  LineEndRun columns_;
+  LineEndRun crank_centre_;
+  LineEndRun tdc_;
 };
 
 void draw_segments(const std::vector<PlotSegment>& segments, std::int16_t colour) {
@@ -162,18 +184,24 @@ PlotCurves::PlotCurves()
 PlotCurves::~PlotCurves() = default;
 
 std::unique_ptr<SweepConsumer::Made> PlotCurves::make(const SweepChunkRows& chunk) const {
-  SegmentFilter crank_centre(vga_, 0.0, start_x_);
-  SegmentFilter tdc(vga_, 0.0, 0.0);
+  const LineEndMap ends = vga_.line_end_map();
+  SegmentFilter crank_centre(CurvePoint{0.0, start_x_, ends(0.0, start_x_)});
+  SegmentFilter tdc(CurvePoint{0.0, 0.0, ends(0.0, 0.0)});
+  RowEnds row_ends(ends);
   for (const SweepRow& row : chunk.before) {
-    crank_centre.context(row.crank_angle, row.position.gudgeon_x);
-    tdc.context(row.crank_angle, row.position.gudgeon_z);
+    const RowEnds::Points points = row_ends(row);
+    crank_centre.context(points.crank_centre);
+    tdc.context(points.tdc);
   }
   auto made = std::make_unique<Chunk>();
   for (const SweepRow& row : chunk.rows) {
-    crank_centre.next(row.crank_angle, row.position.gudgeon_x, made->crank_centre);
-    tdc.next(row.crank_angle, row.position.gudgeon_z, made->tdc);
-    made->last_angle = row.crank_angle;
-    made->last_z = row.position.gudgeon_z;
+    const RowEnds::Points points = row_ends(row);
+    crank_centre.next(points.crank_centre, made->crank_centre);
+    tdc.next(points.tdc, made->tdc);
+  }
+  if (!chunk.rows.empty()) {
+    made->last_angle = chunk.rows.back().crank_angle;
+    made->last_z = chunk.rows.back().position.gudgeon_z;
   }
   return made;
 }

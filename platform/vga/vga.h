@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/vga/line_end_axis.h"
 #include "platform/vga/video_config.h"
 
 namespace gudgeon {
@@ -76,6 +77,39 @@ struct BiosCursor {
   std::uint16_t shape = 0x0607;  // start scan line high byte, end scan line low byte
 };
 
+// A world line end of both axes (see Vga::line_end_w).
+struct LineEndPixel {
+  LineEnd end = LineEnd::not_drawn;
+  PixelPoint pixel;
+};
+
+// The line ends of a world window for callers that map many points (the plot's curves, on
+// worker threads): inline, and an x mapped once serves any number of y.
+class LineEndMap {
+ public:
+  [[nodiscard]] AxisEnd column(double x) const { return columns_.end(x); }
+  [[nodiscard]] AxisEnd row(double y) const { return rows_.end(y); }
+  // Not drawn when either coordinate is NaN, else clipped when either is out of range.
+  [[nodiscard]] static LineEndPixel point(AxisEnd column, AxisEnd row) {
+    if (column.end == LineEnd::not_drawn || row.end == LineEnd::not_drawn)
+      return LineEndPixel{};
+    if (column.end == LineEnd::clipped || row.end == LineEnd::clipped)
+      return LineEndPixel{LineEnd::clipped, PixelPoint{}};
+    return LineEndPixel{LineEnd::exact, PixelPoint{column.pixel, row.pixel}};
+  }
+  [[nodiscard]] LineEndPixel operator()(double x, double y) const {
+    return point(column(x), row(y));
+  }
+  [[nodiscard]] LineEndRun column_run() const { return LineEndRun(columns_); }
+  [[nodiscard]] LineEndRun row_run() const { return LineEndRun(rows_); }
+
+ private:
+  friend class Vga;
+  LineEndMap(LineEndAxis columns, LineEndAxis rows) : columns_(columns), rows_(rows) {}
+  LineEndAxis columns_;
+  LineEndAxis rows_;
+};
+
 class Vga {
  public:
   Vga();
@@ -130,12 +164,12 @@ class Vga {
   // How a world line ending at this point treats the end: rounded to `pixel` as it is,
   // cut to the 16-bit range, or (NaN) not drawn at all. A solid line whose end is exact
   // always sets that end's pixel.
-  enum class LineEnd { exact, clipped, not_drawn };
-  struct LineEndPixel {
-    LineEnd end = LineEnd::not_drawn;
-    PixelPoint pixel;
-  };
+  using LineEnd = gudgeon::LineEnd;
+  using LineEndPixel = gudgeon::LineEndPixel;
   LineEndPixel line_end_w(double x, double y) const;
+  // line_end_w of the window in force, for a caller that maps many points (the plot's
+  // curves, on worker threads); it keeps the window it was made with.
+  LineEndMap line_end_map() const;
 
   // --- drawing: pixel form, then world form -------------------------------------------------
   // Lines and borders follow the line style from bit 15, one bit per pixel, off-screen
@@ -247,8 +281,10 @@ class Vga {
   std::vector<std::uint8_t> text_memory_;
   std::int32_t text_background_ = 0;
   Window window_;
-  PixelPoint position_;                 // graphics position, pixels
-  PixelSpacePoint position_unrounded_;  // the same, as world lines need it
+  static LineEndMap ends_of(const Window& window);
+  LineEndMap ends_ = ends_of(Window{});  // the one mapping from world to pixel space
+  PixelPoint position_;                  // graphics position, pixels
+  PixelSpacePoint position_unrounded_;   // the same, as world lines need it
   std::uint8_t active_page_ = 0;
   std::array<BiosCursor, text_page_count> cursors_{};
   std::uint64_t generation_ = 0;
