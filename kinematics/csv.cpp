@@ -1,6 +1,5 @@
 #include "kinematics/csv.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -8,17 +7,17 @@
 #include "kinematics/chunked_sweep.h"
 #include "kinematics/extended_choice.h"
 #include "kinematics/pin_motion_steps.h"
+#include "kinematics/shortest_chars.h"
 #include "kinematics/trig/asin.h"
 
 namespace gudgeon {
 namespace {
 
-// Widest row: eight shortest round-trip doubles (24 characters at most), their commas
-// and the line end.
-constexpr std::size_t row_capacity = 8 * 25 + 1;
+// Widest row: eight shortest round-trip doubles, their commas and the line end.
+constexpr std::size_t row_capacity = 8 * (shortest_chars_capacity + 1) + 1;
 
 char* field(char* out, double value) {
-  return std::to_chars(out, out + 25, value).ptr;
+  return write_shortest(out, value);
 }
 char* field(char* out, const std::optional<double>& value) {
   return value ? field(out, *value) : out;
@@ -61,7 +60,8 @@ std::string CsvRows::make_result(const SweepChunkRows& chunk) const {
   if (refused_.load(std::memory_order_relaxed))
     return {};
   std::string text;
-  text.resize(chunk.rows.size() * row_capacity);
+  // The last field may write scratch past the widest row's end.
+  text.resize(chunk.rows.size() * row_capacity + shortest_chars_room);
   char* const start = text.data();
   char* out = start;
   for (const SweepRow& row : chunk.rows) {

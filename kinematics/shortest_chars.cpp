@@ -1,0 +1,243 @@
+#include "kinematics/shortest_chars.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// The digit search only: the library's inline definitions, so that nothing of it is linked.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
+namespace gudgeon {
+namespace {
+
+constexpr char two_digits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint64_t powers_of_10[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL,
+                                          10000000000000000000ULL};
+
+// Decimal digits of `value` (at least one).
+int digit_count(std::uint64_t value) {
+  // 1233/4096 is a little above log10(2): the guess is the count or one less.
+  const int guess = ((64 - std::countl_zero(value | 1)) * 1233) >> 12;
+  return guess + (value >= powers_of_10[guess] ? 1 : 0);
+}
+
+void write_pair(char* out, std::uint32_t value) {
+  std::memcpy(out, two_digits + 2 * value, 2);
+}
+
+// Writes the `count` digits of `value` ending at `end`.
+void write_digits(char* end, std::uint64_t value, int count) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    write_pair(end, static_cast<std::uint32_t>(value % 100));
+    value /= 100;
+  }
+  if (count == 1)
+    end[-1] = static_cast<char>('0' + value);
+}
+
+// The exact digits of an integer that may pass 2^64 (doubles up to 10^22 come here).
+char* write_integer(char* out, unsigned __int128 value) {
+  if (value <= UINT64_MAX) {
+    const auto small = static_cast<std::uint64_t>(value);
+    const int count = digit_count(small);
+    write_digits(out + count, small, count);
+    return out + count;
+  }
+  const auto high = static_cast<std::uint64_t>(value / powers_of_10[19]);
+  const auto low = static_cast<std::uint64_t>(value % powers_of_10[19]);
+  const int count = digit_count(high);
+  write_digits(out + count, high, count);
+  write_digits(out + count + 19, low, 19);
+  return out + count + 19;
+}
+
+// The double's own value, which is an integer whenever its shortest digits in fixed layout
+// have no fraction: those digits zero-filled may not be its value (above 2^53 they
+// usually are not), and the fixed layout shows the value itself.
+char* write_exact_integer(char* out, std::uint64_t bits) {
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t significand = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int shift = biased - 1075;
+  if (shift >= 0)
+    return write_integer(out, static_cast<unsigned __int128>(significand) << shift);
+  return write_integer(out, significand >> -shift);
+}
+
+// The text is put together in 64-bit words and stored in three: building it byte by byte in
+// memory and copying it out would read back bytes just stored, which stalls the processor.
+static_assert(std::endian::native == std::endian::little, "the words hold text first byte lowest");
+
+// The eight digits of `value` (below 10^8), the first in the lowest byte: split into halves,
+// quarters and eighths side by side in the lanes of one word. At each split a lane holding
+// x = q * d + r becomes q + (r << lane): (x << lane) - q * ((d << lane) - 1).
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint64_t value) {
+  const std::uint64_t halves_q = (value * 109951163) >> 40;  // value / 10000 below 2^32
+  const std::uint64_t halves = (value << 32) - halves_q * ((10000ULL << 32) - 1);
+  // Lanes below 10000, where x * 10486 >> 20 is x / 100, then below 100, where x * 103 >> 10
+  // is x / 10.
+  const std::uint64_t quarters_q = (halves * 10486 >> 20) & 0x0000007f0000007fULL;
+  const std::uint64_t quarters = (halves << 16) - quarters_q * ((100 << 16) - 1);
+  const std::uint64_t eighths_q = (quarters * 103 >> 10) & 0x000f000f000f000fULL;
+  const std::uint64_t eighths = (quarters << 8) - eighths_q * ((10 << 8) - 1);
+  return eighths + 0x3030303030303030ULL;
+}
+
+// Up to 24 bytes of text, first byte lowest; the bytes past the text's end are scratch.
+struct Words {
+  std::uint64_t first, second, third;
+};
+
+void store(char* out, const Words& text) {
+  std::memcpy(out, &text.first, 8);
+  std::memcpy(out + 8, &text.second, 8);
+  std::memcpy(out + 16, &text.third, 8);
+}
+
+// The text moved `bytes` places on (1 to 7), the first `bytes` places left zero.
+Words moved_on(const Words& text, int bytes) {
+  const int bits = 8 * bytes;
+  return {text.first << bits, text.second << bits | text.first >> (64 - bits),
+          text.third << bits | text.second >> (64 - bits)};
+}
+
+// The low `bytes` bytes of a word (0 to 7).
+std::uint64_t low_bytes(std::uint64_t word, int bytes) {
+  return word & ((1ULL << (8 * bytes)) - 1);
+}
+
+char* write_exponent(char* out, int exponent) {
+  const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+  std::uint32_t text = 'e' | static_cast<std::uint32_t>(exponent < 0 ? '-' : '+') << 8;
+  if (magnitude >= 100) {
+    text |= static_cast<std::uint32_t>('0' + magnitude / 100) << 16;
+    std::memcpy(out, &text, 4);
+    write_pair(out + 3, magnitude % 100);
+    return out + 5;
+  }
+  std::memcpy(out, &text, 4);
+  write_pair(out + 2, magnitude);
+  return out + 4;
+}
+
+// A positive finite value's text at `out`, which may be written 24 places on.
+char* write_finite(char* out, std::uint64_t magnitude_bits) {
+  // value = digits * 10^exponent, digits without trailing zeros.
+  const auto decimal = fmt::detail::dragonbox::to_decimal(std::bit_cast<double>(magnitude_bits));
+  const std::uint64_t digits = decimal.significand;
+  const int exponent = decimal.exponent;
+  const int count = digit_count(digits);
+  const int scientific_exponent = count - 1 + exponent;
+
+  const int scientific_length = count + (count > 1 ? 1 : 0) +
+                                (scientific_exponent <= -100 || scientific_exponent >= 100 ? 5 : 4);
+  int fixed_length;
+  if (exponent >= 0)
+    fixed_length = count + exponent;
+  else if (count + exponent > 0)
+    fixed_length = count + 1;
+  else
+    fixed_length = 2 - exponent;
+
+  if (exponent >= 0 && fixed_length <= scientific_length)
+    return write_exact_integer(out, magnitude_bits);
+
+  // The digits as seventeen places, leading zeros first, then the leading zeros dropped
+  // (zeros come in behind the last digit, past the text's end). The digits do not wait for
+  // the count, which only the last shifts need.
+  const std::uint64_t upper = digits / 100000000;  // below 10^9
+  const std::uint64_t top = upper / 100000000;
+  const std::uint64_t high = eight_digits(upper - top * 100000000);
+  const std::uint64_t low = eight_digits(digits - upper * 100000000);
+  std::uint64_t first = ('0' + top) | high << 8;
+  std::uint64_t second = high >> 56 | low << 8;
+  std::uint64_t third = low >> 56;
+  int leading = 17 - count;
+  if (leading >= 8) {
+    first = second;
+    second = third;
+    third = 0;
+    leading -= 8;
+  }
+  // Shifts of up to 64 bits, in halves so that none is 64.
+  const int right = 4 * leading;
+  const int left = 32 - right;
+  const Words text{first >> right >> right | second << left << left,
+                   second >> right >> right | third << left << left, third >> right >> right};
+
+  if (fixed_length > scientific_length) {
+    // d.ddd then the exponent, which overwrites the point of a single digit.
+    Words spread = moved_on(text, 1);
+    spread.first = (text.first & 0xff) | '.' << 8 | (spread.first & ~0xffffULL);
+    store(out, spread);
+    return write_exponent(out + count + (count > 1 ? 1 : 0), scientific_exponent);
+  }
+  const int whole = count + exponent;
+  if (whole <= 0) {
+    // "0." and the zeros; at most three, or the exponent layout would be shorter.
+    const int offset = 2 - whole;
+    Words spread = moved_on(text, offset);
+    spread.first |= low_bytes(0x30303030302e30ULL, offset);
+    store(out, spread);
+    return out + fixed_length;
+  }
+  // The point after `whole` places.
+  Words spread = moved_on(text, 1);
+  if (whole < 8) {
+    spread.first = low_bytes(text.first, whole) | std::uint64_t{'.'} << (8 * whole) |
+                   (spread.first & ~0ULL << (8 * whole) << 8);
+  } else if (whole < 16) {
+    spread.first = text.first;
+    spread.second = low_bytes(text.second, whole - 8) | std::uint64_t{'.'} << (8 * (whole - 8)) |
+                    (spread.second & ~0ULL << (8 * (whole - 8)) << 8);
+  } else {
+    spread = {text.first, text.second, '.' | text.third << 8};
+  }
+  store(out, spread);
+  return out + count + 1;
+}
+
+}  // namespace
+
+char* write_shortest(char* out, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  out[0] = '-';
+  char* const start = out + (bits >> 63);
+  const std::uint64_t magnitude_bits = bits & ~(1ULL << 63);
+  char* end;
+  if (magnitude_bits >= 0x7ff0000000000000ULL) {
+    std::memcpy(start, magnitude_bits == 0x7ff0000000000000ULL ? "inf" : "nan", 3);
+    end = start + 3;
+  } else if (magnitude_bits == 0) {
+    *start = '0';
+    end = start + 1;
+  } else {
+    end = write_finite(start, magnitude_bits);
+  }
+  return end;
+}
+
+}  // namespace gudgeon
