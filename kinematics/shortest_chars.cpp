@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-// The digit search only: the library's inline definitions, so that nothing of it is linked.
+// The digit search only: the library's inline definitions, so that nothing of it is linked,
+// with its full table of powers (a few kilobytes for a shorter path to the digits).
 #define FMT_HEADER_ONLY
+#define FMT_USE_FULL_CACHE_DRAGONBOX 1
 #include <fmt/format.h>
 
 namespace gudgeon {
@@ -168,8 +170,8 @@ char* write_finite(char* out, std::uint64_t magnitude_bits) {
   // The digits as seventeen places, leading zeros first, then the leading zeros dropped
   // (zeros come in behind the last digit, past the text's end). The digits do not wait for
   // the count, which only the last shifts need.
-  const std::uint64_t upper = digits / 100000000;  // below 10^9
-  const std::uint64_t top = upper / 100000000;
+  const std::uint64_t upper = digits / 100000000;
+  const std::uint64_t top = digits / 10000000000000000ULL;  // beside `upper`, not after it
   const std::uint64_t high = eight_digits(upper - top * 100000000);
   const std::uint64_t low = eight_digits(digits - upper * 100000000);
   std::uint64_t first = ('0' + top) | high << 8;
