@@ -1,5 +1,6 @@
 #include "kinematics/shortest_chars.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -93,19 +94,20 @@ char* write_exact_integer(char* out, std::uint64_t bits) {
 // memory and copying it out would read back bytes just stored, which stalls the processor.
 static_assert(std::endian::native == std::endian::little, "the words hold text first byte lowest");
 
-// The eight digits of `value` (below 10^8), the first in the lowest byte: split into halves,
-// quarters and eighths side by side in the lanes of one word. At each split a lane holding
-// x = q * d + r becomes q + (r << lane): (x << lane) - q * ((d << lane) - 1).
-[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint64_t value) {
-  const std::uint64_t halves_q = (value * 109951163) >> 40;  // value / 10000 below 2^32
-  const std::uint64_t halves = (value << 32) - halves_q * ((10000ULL << 32) - 1);
-  // Lanes below 10000, where x * 10486 >> 20 is x / 100, then below 100, where x * 103 >> 10
-  // is x / 10.
-  const std::uint64_t quarters_q = (halves * 10486 >> 20) & 0x0000007f0000007fULL;
-  const std::uint64_t quarters = (halves << 16) - quarters_q * ((100 << 16) - 1);
-  const std::uint64_t eighths_q = (quarters * 103 >> 10) & 0x000f000f000f000fULL;
-  const std::uint64_t eighths = (quarters << 8) - eighths_q * ((10 << 8) - 1);
-  return eighths + 0x3030303030303030ULL;
+// The four digits of every number below 10^4, the first in the lowest byte: one load turns
+// four places into text (the table is 40 KB, and the CSV's digits keep it cached).
+constexpr auto four_digits = [] {
+  std::array<std::uint32_t, 10000> table{};
+  for (std::uint32_t n = 0; n < 10000; ++n)
+    table[n] = ('0' + n / 1000) | ('0' + n / 100 % 10) << 8 | ('0' + n / 10 % 10) << 16 |
+               ('0' + n % 10) << 24;
+  return table;
+}();
+
+// The eight digits of `value` (below 10^8), the first in the lowest byte.
+std::uint64_t eight_digits(std::uint64_t value) {
+  const std::uint64_t high = (value * 109951163) >> 40;  // value / 10000 below 2^32
+  return four_digits[high] | std::uint64_t{four_digits[value - high * 10000]} << 32;
 }
 
 // Up to 24 bytes of text, first byte lowest; the bytes past the text's end are scratch.
@@ -167,28 +169,15 @@ char* write_finite(char* out, std::uint64_t magnitude_bits) {
   if (exponent >= 0 && fixed_length <= scientific_length)
     return write_exact_integer(out, magnitude_bits);
 
-  // The digits as seventeen places, leading zeros first, then the leading zeros dropped
-  // (zeros come in behind the last digit, past the text's end). The digits do not wait for
-  // the count, which only the last shifts need.
-  const std::uint64_t upper = digits / 100000000;
-  const std::uint64_t top = digits / 10000000000000000ULL;  // beside `upper`, not after it
-  const std::uint64_t high = eight_digits(upper - top * 100000000);
-  const std::uint64_t low = eight_digits(digits - upper * 100000000);
-  std::uint64_t first = ('0' + top) | high << 8;
-  std::uint64_t second = high >> 56 | low << 8;
-  std::uint64_t third = low >> 56;
-  int leading = 17 - count;
-  if (leading >= 8) {
-    first = second;
-    second = third;
-    third = 0;
-    leading -= 8;
-  }
-  // Shifts of up to 64 bits, in halves so that none is 64.
-  const int right = 4 * leading;
-  const int left = 32 - right;
-  const Words text{first >> right >> right | second << left << left,
-                   second >> right >> right | third << left << left, third >> right >> right};
+  // The digits as seventeen places, the first digit in place 0 and zeros after the last
+  // (those fall past the text's end).
+  const std::uint64_t places = digits * powers_of_10[17 - count];
+  const std::uint64_t top = places / 10000000000000000ULL;
+  const std::uint64_t rest = places - top * 10000000000000000ULL;
+  const std::uint64_t upper = rest / 100000000;
+  const std::uint64_t high = eight_digits(upper);
+  const std::uint64_t low = eight_digits(rest - upper * 100000000);
+  const Words text{('0' + top) | high << 8, high >> 56 | low << 8, low >> 56};
 
   if (fixed_length > scientific_length) {
     // d.ddd then the exponent, which overwrites the point of a single digit.
@@ -229,17 +218,14 @@ char* write_shortest(char* out, double value) {
   out[0] = '-';
   char* const start = out + (bits >> 63);
   const std::uint64_t magnitude_bits = bits & ~(1ULL << 63);
-  char* end;
-  if (magnitude_bits >= 0x7ff0000000000000ULL) {
-    std::memcpy(start, magnitude_bits == 0x7ff0000000000000ULL ? "inf" : "nan", 3);
-    end = start + 3;
-  } else if (magnitude_bits == 0) {
+  if (magnitude_bits - 1 < 0x7ff0000000000000ULL - 1)  // neither zero nor infinite nor NaN
+    return write_finite(start, magnitude_bits);
+  if (magnitude_bits == 0) {
     *start = '0';
-    end = start + 1;
-  } else {
-    end = write_finite(start, magnitude_bits);
+    return start + 1;
   }
-  return end;
+  std::memcpy(start, magnitude_bits == 0x7ff0000000000000ULL ? "inf" : "nan", 3);
+  return start + 3;
 }
 
 }  // namespace gudgeon
