@@ -147,8 +147,10 @@ char* write_exponent(char* out, int exponent) {
   return out + 4;
 }
 
-// A positive finite value's text at `out`, which may be written 24 places on.
-char* write_finite(char* out, std::uint64_t magnitude_bits) {
+// A positive finite value's text at `out`, which may be written 24 places on. The digit search
+// is compiled into it (flatten): called, it cost a fifth of the time, most of it in saving
+// and restoring the registers that live across the call.
+[[gnu::flatten]] char* write_finite(char* out, std::uint64_t magnitude_bits) {
   // value = digits * 10^exponent, digits without trailing zeros.
   const auto decimal = fmt::detail::dragonbox::to_decimal(std::bit_cast<double>(magnitude_bits));
   const std::uint64_t digits = decimal.significand;
