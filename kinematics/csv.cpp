@@ -55,14 +55,14 @@ CsvRows::CsvRows(ByteSink& sink, const Parameters& parameters, std::optional<dou
       ok_(sink.write(csv_head(rpm))),
       refused_(!ok_) {}
 
-std::string CsvRows::make_result(const SweepChunkRows& chunk) const {
+CsvBlock CsvRows::make_result(const SweepChunkRows& chunk) const {
   // After a refusal (a full disk) the remaining rows are not formatted.
   if (refused_.load(std::memory_order_relaxed))
     return {};
-  std::string text;
   // The last field may write scratch past the widest row's end.
-  text.resize(chunk.rows.size() * row_capacity + shortest_chars_room);
-  char* const start = text.data();
+  CsvBlock block{
+      std::unique_ptr<char[]>(new char[chunk.rows.size() * row_capacity + shortest_chars_room]), 0};
+  char* const start = block.bytes.get();
   char* out = start;
   for (const SweepRow& row : chunk.rows) {
     const PinMotion motion = pin_motion(parameters_, row.sin_angle, row.cos_angle);
@@ -85,13 +85,12 @@ std::string CsvRows::make_result(const SweepChunkRows& chunk) const {
     }
     *out++ = '\n';
   }
-  text.resize(static_cast<std::size_t>(out - start));
-  text.shrink_to_fit();  // the room for the widest rows, given back while the chunk waits
-  return text;
+  block.size = static_cast<std::size_t>(out - start);
+  return block;
 }
 
-void CsvRows::use_result(std::string& rows, std::int64_t) {
-  ok_ = ok_ && sink_.write(rows);
+void CsvRows::use_result(CsvBlock& rows, std::int64_t) {
+  ok_ = ok_ && sink_.write(std::string_view(rows.bytes.get(), rows.size));
   refused_.store(!ok_, std::memory_order_relaxed);
 }
 
