@@ -121,13 +121,6 @@ void store(char* out, const Words& text) {
   std::memcpy(out + 16, &text.third, 8);
 }
 
-// The text moved `bytes` places on (1 to 7), the first `bytes` places left zero.
-Words moved_on(const Words& text, int bytes) {
-  const int bits = 8 * bytes;
-  return {text.first << bits, text.second << bits | text.first >> (64 - bits),
-          text.third << bits | text.second >> (64 - bits)};
-}
-
 // The low `bytes` bytes of a word (0 to 7).
 std::uint64_t low_bytes(std::uint64_t word, int bytes) {
   return word & ((1ULL << (8 * bytes)) - 1);
@@ -181,35 +174,36 @@ char* write_exponent(char* out, int exponent) {
   const std::uint64_t low = eight_digits(rest - upper * 100000000);
   const Words text{('0' + top) | high << 8, high >> 56 | low << 8, low >> 56};
 
+  // Each layout is the digits stored where they go, then the bytes before them (and the point)
+  // stored over them: overlapping stores cost less than moving the text in registers.
   if (fixed_length > scientific_length) {
     // d.ddd then the exponent, which overwrites the point of a single digit.
-    Words spread = moved_on(text, 1);
-    spread.first = (text.first & 0xff) | '.' << 8 | (spread.first & ~0xffffULL);
-    store(out, spread);
+    store(out + 1, text);
+    out[1] = '.';
+    out[0] = static_cast<char>(text.first);
     return write_exponent(out + count + (count > 1 ? 1 : 0), scientific_exponent);
   }
   const int whole = count + exponent;
   if (whole <= 0) {
     // "0." and the zeros; at most three, or the exponent layout would be shorter.
     const int offset = 2 - whole;
-    Words spread = moved_on(text, offset);
-    spread.first |= low_bytes(0x30303030302e30ULL, offset);
-    store(out, spread);
+    std::memcpy(out, "0.000", 5);
+    store(out + offset, text);
     return out + fixed_length;
   }
   // The point after `whole` places.
-  Words spread = moved_on(text, 1);
+  store(out + 1, text);
   if (whole < 8) {
-    spread.first = low_bytes(text.first, whole) | std::uint64_t{'.'} << (8 * whole) |
-                   (spread.first & ~0ULL << (8 * whole) << 8);
-  } else if (whole < 16) {
-    spread.first = text.first;
-    spread.second = low_bytes(text.second, whole - 8) | std::uint64_t{'.'} << (8 * (whole - 8)) |
-                    (spread.second & ~0ULL << (8 * (whole - 8)) << 8);
+    // The first eight places: the digits before the point, the point, and those after it
+    // again as they already stand there.
+    const std::uint64_t before = low_bytes(text.first, whole);
+    const std::uint64_t head =
+        before | std::uint64_t{'.'} << (8 * whole) | (text.first - before) << 8;
+    std::memcpy(out, &head, 8);
   } else {
-    spread = {text.first, text.second, '.' | text.third << 8};
+    std::memmove(out, out + 1, static_cast<std::size_t>(whole));
+    out[whole] = '.';
   }
-  store(out, spread);
   return out + count + 1;
 }
 

@@ -12,8 +12,8 @@ namespace gudgeon {
 // The longest text: "-2.2250738585072014e-308".
 inline constexpr std::size_t shortest_chars_capacity = 24;
 // The bytes at `out` that writing may touch: the text is stored in wide pieces, and those
-// past its end are scratch.
-inline constexpr std::size_t shortest_chars_room = 25;
+// past its end are scratch (a sign, "0.000" and three words of digits).
+inline constexpr std::size_t shortest_chars_room = 30;
 
 // Writes `value` at `out`, where shortest_chars_room bytes may be written, without a
 // terminator, and returns the end. Infinities and NaNs are "inf", "-inf", "nan" and "-nan",
