@@ -140,7 +140,7 @@ char* write_exponent(char* out, int exponent) {
   return out + 4;
 }
 
-// A positive finite value's text at `out`, which may be written 24 places on. The digit search
+// A positive finite value's text at `out`, which may be written 29 places on. The digit search
 // is compiled into it (flatten): called, it cost a fifth of the time, most of it in saving
 // and restoring the registers that live across the call.
 [[gnu::flatten]] char* write_finite(char* out, std::uint64_t magnitude_bits) {
