@@ -1,16 +1,21 @@
-// Workloads of one run, measured on their own: the sweep, the report's formatting, the
-// whole plot, a long curve, and the menu's save-under.
+// Workloads of one run, measured on their own: the sweep, the report's formatting, the CSV's
+// numbers (beside the library's to_chars), the whole plot, a long curve, and the menu's
+// save-under.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 #include "display/display_setup.h"
 #include "display/plot.h"
 #include "driver/program_state.h"
 #include "kinematics/chunked_sweep.h"
+#include "kinematics/csv.h"
 #include "kinematics/pin_position.h"
 #include "kinematics/report.h"
+#include "kinematics/shortest_chars.h"
 #include "mouse/mouse.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/text_screen.h"
@@ -79,6 +84,48 @@ void ReportFormatting(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * *sweep_step_count(p.angle_step, 10'000'000));
 }
 BENCHMARK(ReportFormatting)->Arg(1)->Arg(1000);
+
+// Every number of a CSV sweep at 0.01 degrees with a crank speed, read back from its text.
+const std::vector<double>& csv_numbers() {
+  static const std::vector<double> numbers = [] {
+    StringSink sink;
+    SweepState sweep;
+    std::ostringstream err;
+    (void)format_csv(sink, Parameters{2.4, 0.6, 0.01}, sweep, 6000.0, err);
+    std::vector<double> values;
+    const char* p = sink.text.data() + sink.text.find('\n') + 1;
+    const char* const end = sink.text.data() + sink.text.size();
+    while (p < end) {
+      double value = 0;
+      const auto read = std::from_chars(p, end, value);
+      if (read.ec == std::errc{})
+        values.push_back(value);
+      p = read.ptr + 1;  // past the comma or the line end
+    }
+    return values;
+  }();
+  return numbers;
+}
+
+// The CSV's numbers written one after another, by the program's formatter (0) or by the
+// library's to_chars (1): the ratio of the two is the formatter's gain.
+void CsvNumbers(benchmark::State& bench) {
+  const std::vector<double>& values = csv_numbers();
+  std::vector<char> text(values.size() * (shortest_chars_capacity + 1) + shortest_chars_room);
+  for (auto _ : bench) {
+    char* out = text.data();
+    if (bench.range(0) == 0) {
+      for (const double value : values)
+        out = write_shortest(out, value);
+    } else {
+      for (const double value : values)
+        out = std::to_chars(out, out + shortest_chars_capacity, value).ptr;
+    }
+    benchmark::DoNotOptimize(out);
+  }
+  bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(CsvNumbers)->Arg(0)->Arg(1);
 
 void FullPlot(benchmark::State& bench) {
   BenchMachine m;

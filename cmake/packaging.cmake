@@ -6,6 +6,8 @@
 # (dpkg-shlibdeps).
 set(GUDGEON_CONSOLE_FONT_NOTICE "${PROJECT_SOURCE_DIR}/docs/console-font-copyright"
   CACHE FILEPATH "Copyright and licence notice of the embedded console font, shipped with it")
+set(GUDGEON_FMT_NOTICE "${PROJECT_SOURCE_DIR}/docs/fmt-copyright"
+  CACHE FILEPATH "Copyright and licence notice of the embedded code of the fmt library")
 if(NOT EXISTS "${GUDGEON_CONSOLE_FONT_NOTICE}")
   message(FATAL_ERROR "The console font's notice ${GUDGEON_CONSOLE_FONT_NOTICE} is missing: "
                       "a binary with the font embedded must ship it.")
@@ -13,19 +15,22 @@ endif()
 set(GUDGEON_PACKAGE_MAINTAINER "The gudgeon developers <maintainers@gudgeon.dev>"
   CACHE STRING "Maintainer named in the Debian packages: \"Name <address>\"")
 
-# Debian looks for the licence in doc/<package>/copyright: the program's, then the font's.
+# Debian looks for the licence in doc/<package>/copyright: the program's, then the font's and
+# fmt's.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  "${PROJECT_SOURCE_DIR}/LICENSE" "${GUDGEON_CONSOLE_FONT_NOTICE}")
+  "${PROJECT_SOURCE_DIR}/LICENSE" "${GUDGEON_CONSOLE_FONT_NOTICE}" "${GUDGEON_FMT_NOTICE}")
 set(copyright_file "${PROJECT_BINARY_DIR}/copyright")
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" program_licence)
 file(READ "${GUDGEON_CONSOLE_FONT_NOTICE}" font_notice)
-file(WRITE "${copyright_file}.tmp" "gudgeon\n\n${program_licence}\n\n${font_notice}")
+file(READ "${GUDGEON_FMT_NOTICE}" fmt_notice)
+file(WRITE "${copyright_file}.tmp" "gudgeon\n\n${program_licence}\n\n${font_notice}\n\n${fmt_notice}")
 file(COPY_FILE "${copyright_file}.tmp" "${copyright_file}" ONLY_IF_DIFFERENT)
 file(REMOVE "${copyright_file}.tmp")
 install(FILES "${copyright_file}" "${PROJECT_SOURCE_DIR}/LICENSE"
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES "${GUDGEON_CONSOLE_FONT_NOTICE}" DESTINATION ${CMAKE_INSTALL_DOCDIR}
   RENAME console-font-copyright)
+install(FILES "${GUDGEON_FMT_NOTICE}" DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME fmt-copyright)
 
 # The README's screenshots stay in the source tree; the installed copy goes without them.
 set(installed_readme "${PROJECT_BINARY_DIR}/README.md")

@@ -1,6 +1,5 @@
 #include "kinematics/csv.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -8,17 +7,17 @@
 #include "kinematics/chunked_sweep.h"
 #include "kinematics/extended_choice.h"
 #include "kinematics/pin_motion_steps.h"
+#include "kinematics/shortest_chars.h"
 #include "kinematics/trig/asin.h"
 
 namespace gudgeon {
 namespace {
 
-// Widest row: eight shortest round-trip doubles (24 characters at most), their commas
-// and the line end.
-constexpr std::size_t row_capacity = 8 * 25 + 1;
+// Widest row: eight shortest round-trip doubles, their commas and the line end.
+constexpr std::size_t row_capacity = 8 * (shortest_chars_capacity + 1) + 1;
 
 char* field(char* out, double value) {
-  return std::to_chars(out, out + 25, value).ptr;
+  return write_shortest(out, value);
 }
 char* field(char* out, const std::optional<double>& value) {
   return value ? field(out, *value) : out;
@@ -56,13 +55,14 @@ CsvRows::CsvRows(ByteSink& sink, const Parameters& parameters, std::optional<dou
       ok_(sink.write(csv_head(rpm))),
       refused_(!ok_) {}
 
-std::string CsvRows::make_result(const SweepChunkRows& chunk) const {
+CsvBlock CsvRows::make_result(const SweepChunkRows& chunk) const {
   // After a refusal (a full disk) the remaining rows are not formatted.
   if (refused_.load(std::memory_order_relaxed))
     return {};
-  std::string text;
-  text.resize(chunk.rows.size() * row_capacity);
-  char* const start = text.data();
+  // The last field may write scratch past the widest row's end.
+  CsvBlock block{
+      std::unique_ptr<char[]>(new char[chunk.rows.size() * row_capacity + shortest_chars_room]), 0};
+  char* const start = block.bytes.get();
   char* out = start;
   for (const SweepRow& row : chunk.rows) {
     const PinMotion motion = pin_motion(parameters_, row.sin_angle, row.cos_angle);
@@ -85,13 +85,12 @@ std::string CsvRows::make_result(const SweepChunkRows& chunk) const {
     }
     *out++ = '\n';
   }
-  text.resize(static_cast<std::size_t>(out - start));
-  text.shrink_to_fit();  // the room for the widest rows, given back while the chunk waits
-  return text;
+  block.size = static_cast<std::size_t>(out - start);
+  return block;
 }
 
-void CsvRows::use_result(std::string& rows, std::int64_t) {
-  ok_ = ok_ && sink_.write(rows);
+void CsvRows::use_result(CsvBlock& rows, std::int64_t) {
+  ok_ = ok_ && sink_.write(std::string_view(rows.bytes.get(), rows.size));
   refused_.store(!ok_, std::memory_order_relaxed);
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,7 +32,14 @@ struct PinMotion {
 
 // The CSV as one consumer of a sweep that others may share: the header goes to the sink
 // when this is made, the rows chunk by chunk, formatted on the sweep's threads.
-class CsvRows final : public SweepConsumerOf<std::string> {
+// A chunk's rows as text, in a block with room for the widest rows: not cleared before it is
+// written, nor copied into a tighter one after.
+struct CsvBlock {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+};
+
+class CsvRows final : public SweepConsumerOf<CsvBlock> {
  public:
   CsvRows(ByteSink& sink, const Parameters& parameters, std::optional<double> rpm);
   // False once the sink has refused a block; nothing more is written then.
@@ -39,8 +47,8 @@ class CsvRows final : public SweepConsumerOf<std::string> {
   [[nodiscard]] std::size_t bytes_per_row() const override { return rpm_ ? 150 : 110; }
 
  protected:
-  std::string make_result(const SweepChunkRows& chunk) const override;
-  void use_result(std::string& rows, std::int64_t row_count) override;
+  CsvBlock make_result(const SweepChunkRows& chunk) const override;
+  void use_result(CsvBlock& rows, std::int64_t row_count) override;
 
  private:
   ByteSink& sink_;

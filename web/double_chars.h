@@ -14,7 +14,7 @@ struct ShortestResult {
 
 // As to_chars(first, last, value): the fewest significant digits that read back as the
 // same double (the nearest such when there are several), in fixed or exponent form,
-// whichever is shorter (fixed on a tie).
+// whichever is shorter (fixed on a tie); the CSV's own formatter, with the library's bounds.
 ShortestResult shortest_to_chars(char* first, char* last, double value);
 
 struct ParseResult {
