@@ -271,7 +271,18 @@ bool AtomicFile::write(std::string_view bytes) {
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    written_ += written;
   }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // A large file's writeback starts while it is still being made, so that the flush in
+  // commit() waits for its last blocks only instead of all of it. A hint: its failure is
+  // the flush's to report.
+  constexpr long long flush_block = 8 << 20;
+  if (mode_ != WriteMode::through && written_ - flushing_from_ >= flush_block) {
+    sync_file_range(fd, flushing_from_, written_ - flushing_from_, SYNC_FILE_RANGE_WRITE);
+    flushing_from_ = written_;
+  }
+#endif
   return true;
 }
 

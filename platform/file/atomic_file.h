@@ -80,6 +80,9 @@ class AtomicFile {
   int in_place_cause_ = 0;
   int error_number_ = 0;
   bool committed_ = false;
+  // Bytes written, and how far the disk has been asked to catch up (regular files only).
+  long long written_ = 0;
+  long long flushing_from_ = 0;
 };
 
 }  // namespace gudgeon
