@@ -1,11 +1,10 @@
 // node web/pack_page.js SHELL LOADER GLUE WASM OUT_DIR: the page as it is served, two
 // files: OUT_DIR/gudgeon.html (SHELL with the script tag in place of {{{ SCRIPT }}}) and
-// OUT_DIR/gudgeon.js (LOADER with WASM gzipped into it, then the runtime GLUE). Each is
+// OUT_DIR/gudgeon.js (LOADER with WASM in base64 inside it, then the runtime GLUE). Each is
 // written whole or not at all.
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 
 function writeWhole(name, text) {
   const temporary = path.join(path.dirname(name), `.${path.basename(name)}.tmp`);
@@ -23,8 +22,7 @@ const loaderText = fs.readFileSync(loader, 'utf8');
 if (!loaderText.includes(marker)) throw new Error(`${loader}: no ${marker}`);
 const shellText = fs.readFileSync(shell, 'utf8');
 if (!shellText.includes('{{{ SCRIPT }}}')) throw new Error(`${shell}: no {{{ SCRIPT }}}`);
-// The most that zlib can do: every byte less is less for the page to read.
-const packed = zlib.gzipSync(fs.readFileSync(wasm), { level: 9, memLevel: 9 }).toString('base64');
+const packed = fs.readFileSync(wasm).toString('base64');
 writeWhole(path.join(outDir, 'gudgeon.js'),
            `${loaderText.replace(marker, packed)}\n${fs.readFileSync(glue, 'utf8')}`);
 writeWhole(path.join(outDir, 'gudgeon.html'),

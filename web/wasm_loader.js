@@ -1,11 +1,17 @@
-// The program's WebAssembly rides inside the page's one script, gzipped and in base64, so
-// that the page asks for nothing but its own two files, from file:// as from any server.
-// This runs first: the module compiles on the browser's own threads, as it inflates, while
-// the rest of the script is parsed and run; the runtime takes it from here when it starts.
-var gudgeonModule = WebAssembly.compileStreaming(
-  fetch('data:application/octet-stream;base64,@GUDGEON_WASM@').then((response) =>
-    new Response(response.body.pipeThrough(new DecompressionStream('gzip')),
-                 {headers: {'Content-Type': 'application/wasm'}})));
+// The program's WebAssembly rides inside the page's one script, in base64, so that the page
+// asks for nothing but its own two files, from file:// as from any server. This runs first:
+// the module compiles on the browser's own threads while the rest of the script is parsed
+// and run, and the runtime takes it from here when it starts. (Gzipped, the script would be
+// a third the size, but inflating on the page's thread costs the first picture more than
+// reading the bytes does.)
+var gudgeonModule = (() => {
+  const packed = '@GUDGEON_WASM@';
+  if (typeof Uint8Array.fromBase64 === 'function')
+    return WebAssembly.compile(Uint8Array.fromBase64(packed));
+  return fetch(`data:application/wasm;base64,${packed}`)
+    .then((response) => response.arrayBuffer())
+    .then((bytes) => WebAssembly.compile(bytes));
+})();
 
 var Module = {
   instantiateWasm(imports, receive) {
