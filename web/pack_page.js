@@ -1,7 +1,9 @@
-// node web/pack_page.js SHELL LOADER GLUE WASM OUT_DIR: the page as it is served, two
-// files: OUT_DIR/gudgeon.html (SHELL with the script tag in place of {{{ SCRIPT }}}) and
-// OUT_DIR/gudgeon.js (LOADER with WASM in base64 inside it, then the runtime GLUE). Each is
-// written whole or not at all.
+// node web/pack_page.js SHELL LOADER GLUE WASM OUT_DIR: the page as it is served, three
+// files: OUT_DIR/gudgeon.html (SHELL with the two script tags in place of {{{ SCRIPT }}}),
+// OUT_DIR/gudgeon.wasm.js (LOADER with WASM inside it in base64) and OUT_DIR/gudgeon.js (the
+// runtime, GLUE). The browser reads the two scripts side by side and runs them in order, so
+// the module compiles while the runtime is parsed and run. Each file is written whole or not
+// at all.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -12,18 +14,26 @@ function writeWhole(name, text) {
   fs.renameSync(temporary, name);
 }
 
+function replaceOnce(text, from, to, what) {
+  if (text.split(from).length !== 2) throw new Error(`${what}: expected ${JSON.stringify(from)} once`);
+  return text.replace(from, () => to);
+}
+
 const [shell, loader, glue, wasm, outDir] = process.argv.slice(2);
 if (!outDir) {
   console.error('usage: node pack_page.js SHELL LOADER GLUE WASM OUT_DIR');
   process.exit(2);
 }
-const marker = '@GUDGEON_WASM@';
-const loaderText = fs.readFileSync(loader, 'utf8');
-if (!loaderText.includes(marker)) throw new Error(`${loader}: no ${marker}`);
-const shellText = fs.readFileSync(shell, 'utf8');
-if (!shellText.includes('{{{ SCRIPT }}}')) throw new Error(`${shell}: no {{{ SCRIPT }}}`);
 const packed = fs.readFileSync(wasm).toString('base64');
+writeWhole(path.join(outDir, 'gudgeon.wasm.js'),
+           replaceOnce(fs.readFileSync(loader, 'utf8'), '@GUDGEON_WASM@', packed, loader));
+// The runtime's file system makes its error type's prototype with `new Error`, whose stack
+// capture costs the first frame some 4 ms (under a debugger, as in the tests and figures,
+// V8 then reads the source positions of the whole script). A plain object with Error's
+// prototype serves the same: its errors are still Errors and carry no stack of their own.
 writeWhole(path.join(outDir, 'gudgeon.js'),
-           `${loaderText.replace(marker, packed)}\n${fs.readFileSync(glue, 'utf8')}`);
+           replaceOnce(fs.readFileSync(glue, 'utf8'), 'FS.ErrnoError.prototype=new Error;',
+                       'FS.ErrnoError.prototype=Object.create(Error.prototype);', glue));
 writeWhole(path.join(outDir, 'gudgeon.html'),
-           shellText.replace('{{{ SCRIPT }}}', '<script src="gudgeon.js"></script>'));
+           replaceOnce(fs.readFileSync(shell, 'utf8'), '{{{ SCRIPT }}}',
+                       '<script src="gudgeon.wasm.js"></script>\n<script src="gudgeon.js"></script>', shell));

@@ -1,6 +1,6 @@
-// The program's WebAssembly rides inside the page's one script, in base64, so that the page
-// asks for nothing but its own two files, from file:// as from any server. This runs first:
-// the module compiles on the browser's own threads while the rest of the script is parsed
+// gudgeon.wasm.js: the program's WebAssembly rides inside this script, in base64, so that the
+// page asks for nothing but its own files, from file:// as from any server. It runs before
+// the runtime: the module compiles on the browser's own threads while the runtime is parsed
 // and run, and the runtime takes it from here when it starts. (Gzipped, the script would be
 // a third the size, but inflating on the page's thread costs the first picture more than
 // reading the bytes does.)
