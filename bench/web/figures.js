@@ -77,12 +77,13 @@ web.main(async (context) => {
 
   const url = await web.serve(context);
   const weighed = await browser.newPage();
-  let bytes = 0;
-  weighed.on('response', async (response) => {
-    bytes += (await response.body().catch(() => Buffer.alloc(0))).length;
-  });
   await weighed.goto(url + query);
   await web.waitForPlot(weighed);
+  // Each file's size as the page received it (a response's body may be gone by the time a
+  // response handler asks for it).
+  const files = await weighed.evaluate(() => [...performance.getEntriesByType('navigation'),
+    ...performance.getEntriesByType('resource')].map((entry) => [entry.name, entry.decodedBodySize]));
+  const bytes = files.reduce((sum, [, size]) => sum + size, 0);
   const idle = async (page) => {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable');
@@ -98,7 +99,8 @@ web.main(async (context) => {
   await still.goto(plain);
   await idle(still);
   const plainIdle = await idle(still);
-  console.log(`the page's files over HTTP      ${bytes} bytes (${(bytes / 1048576).toFixed(2)} MiB)`);
+  console.log(`the page's files over HTTP      ${bytes} bytes (${(bytes / 1048576).toFixed(2)} MiB): ` +
+              files.map(([name, size]) => `${name.replace(/^.*\//, '').replace(/\?.*$/, '')} ${size}`).join(', '));
   console.log(`main thread busy, 3 s idle      ${pageIdle.toFixed(1)} ms with the plot on view, ` +
               `${plainIdle.toFixed(1)} ms on the plain page`);
 });

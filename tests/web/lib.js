@@ -96,14 +96,16 @@ function fileUrl() {
 }
 
 // A new page whose every request is recorded; `foreign()` lists those not of the page's own
-// files (data: and blob: URLs are the page's own bytes).
-async function openPage(browser, url) {
+// files (data: and blob: URLs are the page's own bytes). `init(arg)`, if given, runs in the
+// page before any of its own scripts.
+async function openPage(browser, url, { init, arg } = {}) {
   const page = await browser.newPage();
   const requests = [];
   const errors = [];
   page.on('request', (request) => requests.push(request.url()));
   page.on('pageerror', (error) => errors.push(String(error)));
   page.setDefaultTimeout(15000);
+  if (init) await page.addInitScript(init, arg);
   await page.goto(url);
   const base = url.replace(/[?#].*$/, '').replace(/[^/]*$/, '');
   page.foreign = () =>

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <bit>
 
 #include "platform/console/browser/page_console.h"
 #include "platform/png/png.h"
@@ -13,8 +14,9 @@
 EM_JS(int, page_screen_take_pointer, (int* event), {
   return gudgeonScreen.takePointer(HEAP32.subarray(event >> 2, (event >> 2) + 3));
 });
-EM_JS(void, page_screen_show, (const std::uint8_t* rgba, int width, int height), {
-  gudgeonScreen.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The canvas takes the pixels straight from the program's memory: no copy on the way.
+EM_JS(void, page_screen_show, (const std::uint32_t* rgba, int width, int height), {
+  gudgeonScreen.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
 EM_JS(void, page_screen_mode, (int graphics), { gudgeonScreen.setGraphics(graphics !== 0); });
 EM_JS(void, page_screen_pointer_visible, (int visible), {
@@ -33,8 +35,7 @@ PagePresenter::PagePresenter(Vga& vga, MouseDriver& mouse, PageView view)
     : vga_(vga),
       mouse_(mouse),
       view_(view),
-      rgba_(
-          new std::uint8_t[static_cast<std::size_t>(graphics_width_px) * graphics_height_px * 4]) {}
+      rgba_(new std::uint32_t[static_cast<std::size_t>(graphics_width_px) * graphics_height_px]) {}
 
 void PagePresenter::video_mode_changed(std::int16_t mode) {
   if (view_ == PageView::hidden)
@@ -70,17 +71,17 @@ bool PagePresenter::deliver_pointer() {
 void PagePresenter::present() {
   if (!graphics_ || presented_generation_ == vga_.generation())
     return;
-  std::array<Rgb8, 16> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = widen_colour(vga_.palette()[i]);
-  const auto pixels = vga_.pixels();
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const Rgb8 c = colours[pixels[i] & 0x0F];
-    rgba_[4 * i] = c.red;
-    rgba_[4 * i + 1] = c.green;
-    rgba_[4 * i + 2] = c.blue;
-    rgba_[4 * i + 3] = 255;
+  // A pixel's four bytes in one store: the first frame waits for this loop.
+  static_assert(std::endian::native == std::endian::little, "RGBA as the canvas reads it");
+  std::array<std::uint32_t, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb8 c = widen_colour(vga_.palette()[i]);
+    colours[i] =
+        c.red | (std::uint32_t{c.green} << 8) | (std::uint32_t{c.blue} << 16) | 0xFF000000U;
   }
+  const auto pixels = vga_.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    rgba_[i] = colours[pixels[i] & 0x0F];
   page_screen_show(rgba_.get(), graphics_width_px, graphics_height_px);
   presented_generation_ = vga_.generation();
 }

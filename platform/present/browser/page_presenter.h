@@ -34,9 +34,10 @@ class PagePresenter final : public Presenter {
   Vga& vga_;
   MouseDriver& mouse_;
   PageView view_;
-  // The framebuffer as the canvas takes it; every byte is written before it is shown, so
-  // it is never cleared first (1.2 MB the page need not fill before the first picture).
-  std::unique_ptr<std::uint8_t[]> rgba_;
+  // The framebuffer as the canvas takes it, a pixel's RGBA bytes to a word; every byte is written
+  // before it is shown, so it is never cleared first (1.2 MB the page need not fill before the
+  // first picture).
+  std::unique_ptr<std::uint32_t[]> rgba_;
   std::optional<std::uint64_t> presented_generation_;
   bool graphics_ = false;
 };

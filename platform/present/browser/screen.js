@@ -6,7 +6,6 @@
 var gudgeonScreen = {
   canvas: null,
   context: null,
-  image: null,
   events: [],        // [kind, a, b]: 1 moved to (a, b), 2 button a went down (b = 1) or up
   graphics: false,
   buttonsDown: 0,
@@ -15,7 +14,6 @@ var gudgeonScreen = {
   attach(canvas) {
     this.canvas = canvas;
     this.context = canvas.getContext('2d', {alpha: false});
-    this.image = this.context.createImageData(canvas.width, canvas.height);
     const bits = {0: 1, 2: 2, 1: 4};  // DOM button number to the driver's button bit
     const at = (event) => {
       const box = canvas.getBoundingClientRect();
@@ -98,9 +96,9 @@ var gudgeonScreen = {
     return event[0];
   },
 
+  // `rgba` may be a view of the program's memory: the canvas copies it before it returns.
   show(rgba, width, height) {
-    this.image.data.set(rgba);
-    this.context.putImageData(this.image, 0, 0);
+    this.context.putImageData(new ImageData(rgba, width, height), 0, 0);
     if (!this.firstFrameShown) {
       this.firstFrameShown = true;
       performance.mark('gudgeon-first-frame');
