@@ -35,6 +35,14 @@ struct Slot {
   bool owns_fd = true;  // false for standard output, which is not ours to close
   TemporaryName name{};
 };
+// A hint where the system has it: its failure is the flush's to report.
+void start_writeback([[maybe_unused]] int fd, [[maybe_unused]] long long from,
+                     [[maybe_unused]] long long length) {
+#if defined(SYNC_FILE_RANGE_WRITE) && !defined(__EMSCRIPTEN__)
+  sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 // A run writes one file at a time; a few more leave room for exports written together.
 std::array<Slot, 8> slots;
 
@@ -273,16 +281,13 @@ bool AtomicFile::write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
     written_ += written;
   }
-#ifdef SYNC_FILE_RANGE_WRITE
   // A large file's writeback starts while it is still being made, so that the flush in
-  // commit() waits for its last blocks only instead of all of it. A hint: its failure is
-  // the flush's to report.
+  // commit() waits for its last blocks only instead of all of it.
   constexpr long long flush_block = 8 << 20;
   if (mode_ != WriteMode::through && written_ - flushing_from_ >= flush_block) {
-    sync_file_range(fd, flushing_from_, written_ - flushing_from_, SYNC_FILE_RANGE_WRITE);
+    start_writeback(fd, flushing_from_, written_ - flushing_from_);
     flushing_from_ = written_;
   }
-#endif
   return true;
 }
 
