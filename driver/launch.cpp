@@ -18,6 +18,7 @@
 #include "platform/console/text_screen.h"
 #include "platform/cpu/cpu_count.h"
 #include "platform/machine.h"
+#include "platform/memory/freed_blocks.h"
 #include "platform/mousedrv/mouse_driver.h"
 #include "platform/present/headless/headless_presenter.h"
 #include "platform/present/window_module.h"
@@ -111,6 +112,7 @@ int run(const Options& options, int console_fd) {
 
 int launch(std::span<const char* const> arguments) {
   install_out_of_memory_handler();
+  keep_freed_blocks();
   // Nothing happens before the command line is known to be good: no terminal mode, no
   // display connection, no file.
   const ParsedOptions parsed = parse_options(arguments);
