@@ -7,8 +7,19 @@
 
 // The digit search only: the library's inline definitions, so that nothing of it is linked,
 // with its full table of powers (a few kilobytes for a shorter path to the digits).
+// A build for the page (GUDGEON_SMALL_DIGIT_TABLES) trades speed for bytes: the page reads and
+// compiles every byte of the program before its first frame, so there the search keeps the
+// library's compressed powers and the four-digit table below gives way to the two-digit one.
+// The text is the same either way.
+#ifndef GUDGEON_SMALL_DIGIT_TABLES
+#ifdef __EMSCRIPTEN__
+#define GUDGEON_SMALL_DIGIT_TABLES 1
+#else
+#define GUDGEON_SMALL_DIGIT_TABLES 0
+#endif
+#endif
 #define FMT_HEADER_ONLY
-#define FMT_USE_FULL_CACHE_DRAGONBOX 1
+#define FMT_USE_FULL_CACHE_DRAGONBOX (!GUDGEON_SMALL_DIGIT_TABLES)
 #include <fmt/format.h>
 
 namespace gudgeon {
@@ -94,6 +105,17 @@ char* write_exact_integer(char* out, std::uint64_t bits) {
 // memory and copying it out would read back bytes just stored, which stalls the processor.
 static_assert(std::endian::native == std::endian::little, "the words hold text first byte lowest");
 
+#if GUDGEON_SMALL_DIGIT_TABLES
+// The four digits of `n` (below 10^4), the first in the lowest byte, from two pairs.
+std::uint32_t four_digits_of(std::uint64_t n) {
+  const std::uint64_t high = (n * 5243) >> 19;  // n / 100 below 10^4
+  std::uint16_t first = 0;
+  std::uint16_t second = 0;
+  std::memcpy(&first, two_digits + 2 * high, 2);
+  std::memcpy(&second, two_digits + 2 * (n - high * 100), 2);
+  return first | std::uint32_t{second} << 16;
+}
+#else
 // The four digits of every number below 10^4, the first in the lowest byte: one load turns
 // four places into text (the table is 40 KB, and the CSV's digits keep it cached).
 constexpr auto four_digits = [] {
@@ -104,10 +126,15 @@ constexpr auto four_digits = [] {
   return table;
 }();
 
+std::uint32_t four_digits_of(std::uint64_t n) {
+  return four_digits[n];
+}
+#endif
+
 // The eight digits of `value` (below 10^8), the first in the lowest byte.
 std::uint64_t eight_digits(std::uint64_t value) {
   const std::uint64_t high = (value * 109951163) >> 40;  // value / 10000 below 2^32
-  return four_digits[high] | std::uint64_t{four_digits[value - high * 10000]} << 32;
+  return four_digits_of(high) | std::uint64_t{four_digits_of(value - high * 10000)} << 32;
 }
 
 // Up to 24 bytes of text, first byte lowest; the bytes past the text's end are scratch.
