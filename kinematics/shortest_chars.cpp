@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-// The digit search only: the library's inline definitions, so that nothing of it is linked,
-// with its full table of powers (a few kilobytes for a shorter path to the digits).
-// A build for the page (GUDGEON_SMALL_DIGIT_TABLES) trades speed for bytes: the page reads and
-// compiles every byte of the program before its first frame, so there the search keeps the
-// library's compressed powers and the four-digit table below gives way to the two-digit one.
-// The text is the same either way.
+// A build for the page (GUDGEON_SMALL_DIGIT_TABLES) makes four digits of two pairs instead of
+// keeping a 40 KB table: the page reads and compiles every byte of the program before its
+// first frame, and there the two loads cost the CSV nothing measurable. (fmt's compressed
+// powers would save 10 KB more, but its CSV run was 4 % slower.) The text is the same.
 #ifndef GUDGEON_SMALL_DIGIT_TABLES
 #ifdef __EMSCRIPTEN__
 #define GUDGEON_SMALL_DIGIT_TABLES 1
@@ -18,8 +16,11 @@
 #define GUDGEON_SMALL_DIGIT_TABLES 0
 #endif
 #endif
+
+// The digit search only: the library's inline definitions, so that nothing of it is linked,
+// with its full table of powers (a few kilobytes for a shorter path to the digits).
 #define FMT_HEADER_ONLY
-#define FMT_USE_FULL_CACHE_DRAGONBOX (!GUDGEON_SMALL_DIGIT_TABLES)
+#define FMT_USE_FULL_CACHE_DRAGONBOX 1
 #include <fmt/format.h>
 
 namespace gudgeon {
