@@ -5,6 +5,18 @@
 #include <cstdint>
 #include <cstring>
 
+// A build for the page (GUDGEON_SMALL_DIGIT_TABLES) makes four digits of two pairs instead of
+// keeping a 40 KB table: the page reads and compiles every byte of the program before its
+// first frame, and there the two loads cost the CSV nothing measurable. (fmt's compressed
+// powers would save 10 KB more, but its CSV run was 4 % slower.) The text is the same.
+#ifndef GUDGEON_SMALL_DIGIT_TABLES
+#ifdef __EMSCRIPTEN__
+#define GUDGEON_SMALL_DIGIT_TABLES 1
+#else
+#define GUDGEON_SMALL_DIGIT_TABLES 0
+#endif
+#endif
+
 // The digit search only: the library's inline definitions, so that nothing of it is linked,
 // with its full table of powers (a few kilobytes for a shorter path to the digits).
 #define FMT_HEADER_ONLY
@@ -94,6 +106,17 @@ char* write_exact_integer(char* out, std::uint64_t bits) {
 // memory and copying it out would read back bytes just stored, which stalls the processor.
 static_assert(std::endian::native == std::endian::little, "the words hold text first byte lowest");
 
+#if GUDGEON_SMALL_DIGIT_TABLES
+// The four digits of `n` (below 10^4), the first in the lowest byte, from two pairs.
+std::uint32_t four_digits_of(std::uint64_t n) {
+  const std::uint64_t high = (n * 5243) >> 19;  // n / 100 below 10^4
+  std::uint16_t first = 0;
+  std::uint16_t second = 0;
+  std::memcpy(&first, two_digits + 2 * high, 2);
+  std::memcpy(&second, two_digits + 2 * (n - high * 100), 2);
+  return first | std::uint32_t{second} << 16;
+}
+#else
 // The four digits of every number below 10^4, the first in the lowest byte: one load turns
 // four places into text (the table is 40 KB, and the CSV's digits keep it cached).
 constexpr auto four_digits = [] {
@@ -104,10 +127,15 @@ constexpr auto four_digits = [] {
   return table;
 }();
 
+std::uint32_t four_digits_of(std::uint64_t n) {
+  return four_digits[n];
+}
+#endif
+
 // The eight digits of `value` (below 10^8), the first in the lowest byte.
 std::uint64_t eight_digits(std::uint64_t value) {
   const std::uint64_t high = (value * 109951163) >> 40;  // value / 10000 below 2^32
-  return four_digits[high] | std::uint64_t{four_digits[value - high * 10000]} << 32;
+  return four_digits_of(high) | std::uint64_t{four_digits_of(value - high * 10000)} << 32;
 }
 
 // Up to 24 bytes of text, first byte lowest; the bytes past the text's end are scratch.

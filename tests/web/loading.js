@@ -1,7 +1,8 @@
 // How the page starts, from file:// and from a static server, in a browser with and without
 // Uint8Array.fromBase64 (the module's bytes then come through a data: URL): the first frame
 // it marks already holds the whole plot, the native program's PNG pixel for pixel; it asks
-// for nothing but its own files, which weigh at most 1 MiB together; and nothing fails.
+// for nothing but its own files, which weigh at most 1 MiB together; and nothing fails. Its file
+// system, edited for a faster start, still refuses to make a name that exists.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -54,4 +55,32 @@ web.main(async (context) => {
       throw new Error(`${where}: the page's files weigh ${bytes} bytes, not 1 to 1048576`);
     await page.close();
   }
+
+  // The file system as the page's build edits it still tells a name that exists from one that
+  // does not, in a folder of its own, a folder made here and a device folder, for each call
+  // that makes a name (20 is EEXIST).
+  const page = await web.openPage(browser, web.fileUrl() + query);
+  await web.waitForPlot(page);
+  const made = await page.evaluate(() => [
+    ['mkdir', () => FS.mkdir('/tmp/twice')],
+    ['mkdir again', () => FS.mkdir('/tmp/twice')],
+    ['a file in it', () => FS.writeFile('/tmp/twice/once', 'a')],
+    ['the same file, exclusively', () => FS.open('/tmp/twice/once', 64 | 128 | 1)],  // O_CREAT, O_EXCL, O_WRONLY
+    ['a link over the file', () => FS.symlink('/tmp', '/tmp/twice/once')],
+    ['a folder over the file', () => FS.mkdir('/tmp/twice/once')],
+    ['a folder over a device', () => FS.mkdir('/dev/null')],
+    ['a new device name', () => FS.writeFile('/dev/fresh', 'b')],
+  ].map(([what, make]) => {
+    try {
+      make();
+      return `${what}: made`;
+    } catch (error) {
+      return `${what}: ${error.errno}`;
+    }
+  }).join('\n'));
+  web.expectEqual(made, ['mkdir: made', 'mkdir again: 20', 'a file in it: made',
+                         'the same file, exclusively: 20', 'a link over the file: 20',
+                         'a folder over the file: 20', 'a folder over a device: 20',
+                         'a new device name: made'].join('\n'), 'names made in the file system');
+  await page.close();
 });
