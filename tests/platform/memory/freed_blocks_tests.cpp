@@ -20,7 +20,7 @@
 namespace gudgeon {
 namespace {
 
-long minor_faults() {
+[[maybe_unused]] long minor_faults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;
