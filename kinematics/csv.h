@@ -30,8 +30,6 @@ struct PinMotion {
 // rev/min to rad/s.
 [[nodiscard]] double angular_speed(double rpm);
 
-// The CSV as one consumer of a sweep that others may share: the header goes to the sink
-// when this is made, the rows chunk by chunk, formatted on the sweep's threads.
 // A chunk's rows as text, in a block with room for the widest rows: not cleared before it is
 // written, nor copied into a tighter one after.
 struct CsvBlock {
@@ -39,6 +37,8 @@ struct CsvBlock {
   std::size_t size = 0;
 };
 
+// The CSV as one consumer of a sweep that others may share: the header goes to the sink
+// when this is made, the rows chunk by chunk, formatted on the sweep's threads.
 class CsvRows final : public SweepConsumerOf<CsvBlock> {
  public:
   CsvRows(ByteSink& sink, const Parameters& parameters, std::optional<double> rpm);
