@@ -3,10 +3,10 @@
 while the program is blocked reading it, as when the terminal of a run with SIGHUP ignored
 (nohup) goes away: that read fails with EIO.
 
-hangup_input.py DIR ANSWERS PROGRAM [ARG...]: runs PROGRAM in DIR with stdout and stderr
-into DIR/stdout and DIR/stderr, types ANSWERS (with \\n for line ends), waits until the
-program is blocked reading standard input, closes the terminal and prints the exit code.
-Exits 77 where a blocked read cannot be recognised."""
+hangup_input.py DIR ANSWERS PROMPT PROGRAM [ARG...]: runs PROGRAM in DIR with stdout and
+stderr into DIR/stdout and DIR/stderr, types ANSWERS (with \\n for line ends), waits until
+DIR/stdout ends with PROMPT and the program is blocked reading standard input, closes the
+terminal and prints the exit code. Exits 77 where a blocked read cannot be recognised."""
 import os
 import platform
 import signal
@@ -30,6 +30,14 @@ def blocked_reading_stdin(pid):
             and int(fields[1], 16) == 0)
 
 
+def ends_with(path, text):
+    try:
+        with open(path, "rb") as f:
+            return f.read().endswith(text)
+    except OSError:
+        return False
+
+
 def wait_until(condition, timeout_s):
     deadline = time.monotonic() + timeout_s
     while not condition():
@@ -43,9 +51,10 @@ def main():
     if platform.machine() not in READ_SYSCALL or not os.path.exists("/proc/self/syscall"):
         print("SKIP: cannot see which system call a process is in", file=sys.stderr)
         return 77
-    folder, answers, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+    folder, answers, prompt, command = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    stdout_path = os.path.join(folder, "stdout")
     master, slave = os.openpty()
-    with open(os.path.join(folder, "stdout"), "wb") as out, \
+    with open(stdout_path, "wb") as out, \
             open(os.path.join(folder, "stderr"), "wb") as err:
         child = subprocess.Popen(
             command, cwd=folder, stdin=slave, stdout=out, stderr=err,
@@ -53,8 +62,12 @@ def main():
     os.close(slave)
     try:
         os.write(master, answers.encode().decode("unicode_escape").encode())
-        if not wait_until(lambda: blocked_reading_stdin(child.pid), 15):
-            print("FAIL: the program never blocked reading standard input", file=sys.stderr)
+        # A read blocked at an earlier prompt looks the same as the one wanted: the typed
+        # answers reach it a moment after they are written.
+        if not wait_until(lambda: ends_with(stdout_path, prompt.encode())
+                          and blocked_reading_stdin(child.pid), 15):
+            print(f"FAIL: the program never blocked reading standard input after {prompt!r}",
+                  file=sys.stderr)
             child.kill()
             child.wait()
             return 1

@@ -52,7 +52,7 @@ Crank radius [0.6] ? " "$(cat "$scratch/read/folder,-the-window-not-wanted/stdou
 if command -v python3 >/dev/null; then
   dir=$scratch/hangup
   fresh "$dir"
-  code=$(python3 "$here/hangup_input.py" "$dir" '3\n' "$gudgeon")
+  code=$(python3 "$here/hangup_input.py" "$dir" '3\n' "Crank radius [0.6] ? " "$gudgeon")
   helper=$?
   if ((helper == 0)); then
     expect_eq "terminal gone: exit code" 1 "$code"
