@@ -5,6 +5,9 @@
 //     plain_page.html drawing the same two curves with the canvas 2D API and beside an empty
 //     program built by the same emcc (its main reached); runs interleaved, the order
 //     rotating; medians with their range and the ratio;
+//   - the program's run to its first frame (run start to the canvas painted) in a fresh page
+//     and in a second run in the same tab ("Run again"): the difference is what the page pays
+//     once, V8 compiling each function on its first call;
 //   - the sweep's cost at 180,000 rows (step 0.001, a batch run: report written and offered)
 //     in the page, against the native software-path build pinned to one core (taskset);
 //   - the bytes the page loads over HTTP, and the main thread's busy time over 3 idle seconds
@@ -55,7 +58,28 @@ web.main(async (context) => {
   console.log(`  the page (${query})          ${spread(page)}`);
   console.log(`  plain canvas 2D page          ${spread(peer)}`);
   console.log(`  ratio of medians              ${(median(page) / median(peer)).toFixed(2)}`);
-  console.log(`  an empty program by this emcc ${spread(floor)} (to its main)`);
+  console.log(`  an empty program by this emcc ${spread(floor)} (to its main), ` +
+              `${(median(floor) / median(peer)).toFixed(2)} of the plain page`);
+
+  const runToFrame = (page, k) => page.evaluate((k) => performance.getEntriesByName('gudgeon-run-frame')[k].startTime -
+    performance.getEntriesByName('gudgeon-run-start')[k].startTime, k);
+  const firstRun = [];
+  const againRun = [];
+  for (let i = 0; i < runs; ++i) {
+    const p = await browser.newPage();
+    await p.goto(web.fileUrl() + query);
+    await p.waitForFunction(marked);
+    firstRun.push(await runToFrame(p, 0));
+    await p.keyboard.press('Escape');
+    await web.waitForEnd(p);
+    await p.click('#again');
+    await p.waitForFunction(() => performance.getEntriesByName('gudgeon-run-frame').length > 1);
+    againRun.push(await runToFrame(p, 1));
+    await p.close();
+  }
+  console.log('the program\'s run to its first frame:');
+  console.log(`  first run in a fresh page     ${spread(firstRun)}`);
+  console.log(`  second run in the same tab    ${spread(againRun)}`);
 
   const soft = process.env.GUDGEON_SOFT_NATIVE;
   const inPage = [];

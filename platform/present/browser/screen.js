@@ -10,6 +10,7 @@ var gudgeonScreen = {
   graphics: false,
   buttonsDown: 0,
   firstFrameShown: false,
+  runFrameShown: false,  // this run's, for the bench: a second run shows what first calls cost
 
   attach(canvas) {
     this.canvas = canvas;
@@ -70,6 +71,7 @@ var gudgeonScreen = {
   },
 
   reset() {
+    this.runFrameShown = false;
     this.events = [];
     this.buttonsDown = 0;
     this.graphics = false;
@@ -102,6 +104,10 @@ var gudgeonScreen = {
     if (!this.firstFrameShown) {
       this.firstFrameShown = true;
       performance.mark('gudgeon-first-frame');
+    }
+    if (!this.runFrameShown) {
+      this.runFrameShown = true;
+      performance.mark('gudgeon-run-frame');
     }
   },
 };
