@@ -3,8 +3,10 @@
 // native gudgeon built with -DGUDGEON_SOFTWARE_EXTENDED=ON):
 //   - navigation start to the first curve pixel drawn, all three values in the query, beside
 //     plain_page.html drawing the same two curves with the canvas 2D API and beside an empty
-//     program built by the same emcc (its main reached); runs interleaved, the order
-//     rotating; medians with their range and the ratio;
+//     program built by the same emcc (its main reached) and beside the page's module alone
+//     (its script read, the module compiled and instantiated with do-nothing imports, nothing
+//     run: no runtime could start the program sooner); runs interleaved, the order rotating;
+//     medians with their range and the ratio;
 //   - the program's run to its first frame (run start to the canvas painted) in a fresh page
 //     and in a second run in the same tab ("Run again"): the difference is what the page pays
 //     once, V8 compiling each function on its first call;
@@ -31,6 +33,26 @@ async function markTime(browser, url, mark, ready) {
   return time;
 }
 
+// The page's module in a script of its own beside an HTML file that only compiles and
+// instantiates it, each import a function that does nothing.
+function moduleAlonePage(dir) {
+  const fs = require('fs');
+  const wasm = fs.readFileSync(path.join(path.dirname(web.pagePath), 'program', 'gudgeon.wasm'));
+  const names = WebAssembly.Module.imports(new WebAssembly.Module(wasm)).map((i) => [i.module, i.name]);
+  fs.writeFileSync(path.join(dir, 'module.js'), `var bytes = Uint8Array.fromBase64('${wasm.toString('base64')}');`);
+  fs.writeFileSync(path.join(dir, 'module.html'), `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>the module alone</title></head><body>
+<canvas id="screen" width="640" height="480"></canvas>
+<script src="module.js"></script>
+<script>
+  const imports = {};
+  for (const [module, name] of ${JSON.stringify(names)}) (imports[module] ??= {})[name] = () => 0;
+  WebAssembly.compile(bytes).then((module) => WebAssembly.instantiate(module, imports))
+    .then(() => performance.mark('gudgeon-first-frame'));
+</script></body></html>`);
+  return `file://${path.join(dir, 'module.html')}`;
+}
+
 function nativeSweep(program, dir) {
   const start = process.hrtime.bigint();
   const result = spawnSync('taskset', ['-c', '0', program, '--batch', '--step=0.001'], { cwd: dir });
@@ -43,12 +65,15 @@ web.main(async (context) => {
   const query = '?rod=2.4&radius=0.6&step=5';
   const plain = `file://${path.join(__dirname, 'plain_page.html')}${query}`;
   const empty = `file://${path.join(path.dirname(web.pagePath), '..', 'bench', 'web', 'empty.html')}`;
+  const alone = moduleAlonePage(context.scratch);
   const marked = () => performance.getEntriesByName('gudgeon-first-frame').length > 0;
   const page = [];
   const peer = [];
   const floor = [];
+  const bare = [];
   for (let i = 0; i < runs; ++i) {
-    const order = [['page', page, web.fileUrl() + query], ['peer', peer, plain], ['floor', floor, empty]];
+    const order = [['page', page, web.fileUrl() + query], ['peer', peer, plain], ['floor', floor, empty],
+                   ['bare', bare, alone]];
     for (let k = 0; k < order.length; ++k) {
       const [, times, url] = order[(k + i) % order.length];
       times.push(await markTime(browser, url, 'gudgeon-first-frame', marked));
@@ -60,6 +85,8 @@ web.main(async (context) => {
   console.log(`  ratio of medians              ${(median(page) / median(peer)).toFixed(2)}`);
   console.log(`  an empty program by this emcc ${spread(floor)} (to its main), ` +
               `${(median(floor) / median(peer)).toFixed(2)} of the plain page`);
+  console.log(`  the page's module alone       ${spread(bare)} (instantiated, nothing run), ` +
+              `${(median(bare) / median(peer)).toFixed(2)} of the plain page`);
 
   const runToFrame = (page, k) => page.evaluate((k) => performance.getEntriesByName('gudgeon-run-frame')[k].startTime -
     performance.getEntriesByName('gudgeon-run-start')[k].startTime, k);
