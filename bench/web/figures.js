@@ -88,8 +88,10 @@ web.main(async (context) => {
   console.log(`  the page's module alone       ${spread(bare)} (instantiated, nothing run), ` +
               `${(median(bare) / median(peer)).toFixed(2)} of the plain page`);
 
-  const runToFrame = (page, k) => page.evaluate((k) => performance.getEntriesByName('gudgeon-run-frame')[k].startTime -
-    performance.getEntriesByName('gudgeon-run-start')[k].startTime, k);
+  const runToFrame = (page, k) => page.evaluate((k) => {
+    const at = (name) => performance.getEntriesByName(name)[k].startTime;
+    return at('gudgeon-run-frame') - at('gudgeon-run-start');
+  }, k);
   const firstRun = [];
   const againRun = [];
   for (let i = 0; i < runs; ++i) {
