@@ -189,10 +189,15 @@ TEST(SoftExtendedAgainstX87, ArithmeticOnWidenedDoublesRoundsAlike) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST(SoftExtendedAgainstX87, ArithmeticOnAnyExtendedValuesRoundsAlike) {
-  ExtendedCases cases(seed());
+// Two million pairs in streams of their own, which ctest runs side by side: as one stream, a
+// sanitizer build took 11 to 24 seconds over them.
+constexpr int any_extended_streams = 4;
+class AnyExtendedValues : public testing::TestWithParam<int> {};
+
+TEST_P(AnyExtendedValues, ArithmeticRoundsAlike) {
+  ExtendedCases cases(seed() + static_cast<std::uint64_t>(GetParam()));
   long failures = 0;
-  for (long i = 0; i < count(2'000'000); ++i) {
+  for (long i = 0; i < count(2'000'000) / any_extended_streams; ++i) {
     const SoftExtended a = any_extended(cases, 16383);
     const SoftExtended b = any_extended(cases, a.sign_exponent() & 0x7fff);
     // Products whose exponents meet at the edges of the range.
@@ -202,6 +207,8 @@ TEST(SoftExtendedAgainstX87, ArithmeticOnAnyExtendedValuesRoundsAlike) {
   }
   EXPECT_EQ(failures, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, AnyExtendedValues, testing::Range(0, any_extended_streams));
 
 // Quotients whose exponents meet at the edges of the range: overflow, and underflow into
 // the subnormals, where a quotient can tie.
