@@ -16,6 +16,7 @@
 //     with the plot on view (after 3 s of settling), beside the plain page's.
 // Figures only: nothing passes or fails on them.
 'use strict';
+const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const web = require('../../tests/web/lib');
@@ -36,7 +37,6 @@ async function markTime(browser, url, mark, ready) {
 // The page's module in a script of its own beside an HTML file that only compiles and
 // instantiates it, each import a function that does nothing.
 function moduleAlonePage(dir) {
-  const fs = require('fs');
   const wasm = fs.readFileSync(path.join(path.dirname(web.pagePath), 'program', 'gudgeon.wasm'));
   const names = WebAssembly.Module.imports(new WebAssembly.Module(wasm)).map((i) => [i.module, i.name]);
   fs.writeFileSync(path.join(dir, 'module.js'), `var bytes = Uint8Array.fromBase64('${wasm.toString('base64')}');`);
